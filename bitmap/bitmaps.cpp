@@ -1,0 +1,87 @@
+// The two off-screen bitmaps of a picture: the master bitmap, the size of the
+// file's logical screen, and the band bitmap of one image, which receives the
+// image's lines and is then copied onto the master bitmap at the image's place.
+#include <string.h>
+
+#include "kelvo.h"
+
+HBITMAP hMasterBitmap;
+BITMAPINFOHEADER MasterBitmapInfoHeader;
+HBITMAP hImageLBitmap;
+BITMAPINFOHEADER ImageLBitmapInfoHeader;
+BITMAPINFO BitmapInfo;
+
+void CreateMasterBitmap(void) {
+    ERRORID error;
+    RECTL rclMaster;
+    LONG lRgb;
+
+    if (hMasterBitmap != 0) {
+        GpiSetBitmap(hMasterPS, NULLHANDLE);
+        GpiDeleteBitmap(hMasterBitmap);
+    }
+
+    MasterBitmapInfoHeader.cbFix = 12;
+    MasterBitmapInfoHeader.cx = (USHORT)sScreenWidth;
+    MasterBitmapInfoHeader.cy = (USHORT)sScreenHeight;
+    MasterBitmapInfoHeader.cPlanes = 1;
+    MasterBitmapInfoHeader.cBitCount = (USHORT)DevColorCaps[2];
+
+    hMasterBitmap = GpiCreateBitmap(hMasterPS, &MasterBitmapInfoHeader, 0L, NULL, NULL);
+    error = WinGetLastError(hab);
+    GpiSetBitmap(hMasterPS, hMasterBitmap);
+    error = WinGetLastError(hab);
+    (void)error;
+
+    // Pels that no image of the file covers show the file's background colour.
+    if (hMasterBitmap != 0) {
+        rclMaster.xLeft = 0;
+        rclMaster.yBottom = 0;
+        rclMaster.xRight = sScreenWidth;
+        rclMaster.yTop = sScreenHeight;
+        lRgb = (LONG)pGlobalColorMap[sBackgroundColor].bRed * 65536L +
+               (LONG)pGlobalColorMap[sBackgroundColor].bGreen * 256L + (LONG)pGlobalColorMap[sBackgroundColor].bBlue;
+        WinFillRect(hMasterPS, &rclMaster, GpiQueryColorIndex(hMasterPS, 0L, lRgb));
+    }
+}
+
+void CreateImageBitmapL(void) {
+    ERRORID error;
+
+    BitmapInfo.cbFix = ImageLBitmapInfoHeader.cbFix = 12;
+    BitmapInfo.cx = ImageLBitmapInfoHeader.cx = (USHORT)sImageWidth;
+    BitmapInfo.cy = ImageLBitmapInfoHeader.cy = (USHORT)sImageHeight;
+    BitmapInfo.cPlanes = ImageLBitmapInfoHeader.cPlanes = 1;
+    BitmapInfo.cBitCount = ImageLBitmapInfoHeader.cBitCount = 8;
+
+    // The palette block now describes 8-bit lines of the band's width,
+    // followed by the file's 256 colours: each stored line is passed with it.
+    memcpy(ptrBitmapInfo, &BitmapInfo, 12);
+
+    hImageLBitmap = GpiCreateBitmap(hImageLPS, &ImageLBitmapInfoHeader, 0L, NULL, NULL);
+    error = WinGetLastError(hab);
+    GpiSetBitmap(hImageLPS, hImageLBitmap);
+    error = WinGetLastError(hab);
+    (void)error;
+}
+
+void CopyBitmapLToMaster(void) {
+    POINTL Points[3];
+    LONG cHits;
+    ERRORID error;
+    const SHORT sBottom = (SHORT)(sScreenHeight - sImageHeight - sImageTop);
+
+    // GIF positions count from the top-left corner, the bitmaps from the
+    // lower-left one.
+    Points[0].x = sImageLeft;
+    Points[0].y = sBottom;
+    Points[1].x = (SHORT)(sImageLeft + sImageWidth);
+    Points[1].y = (LONG)sBottom + sImageHeight;
+    Points[2].x = 0;
+    Points[2].y = 0;
+
+    cHits = GpiBitBlt(hMasterPS, hImageLPS, 3L, Points, ROP_SRCCOPY, BBO_IGNORE);
+    error = WinGetLastError(hab);
+    (void)cHits;
+    (void)error;
+}

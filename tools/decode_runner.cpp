@@ -1,0 +1,110 @@
+// Decodes files with the program's own code on the headless display. It plays
+// the part of the client window: it makes the drawing objects the window makes
+// at creation, starts the decoder thread parked on its semaphore, and for each
+// file reads the header, hands the file over and waits for WM_USER+11.
+#include "tools/decode_runner.h"
+
+#include <mutex>
+#include <string.h>
+
+#include "kelvo.h"
+#include "platform/host/graphics.h"
+#include "platform/host/window.h"
+
+namespace kelvo {
+namespace {
+
+struct Runner {
+    DECODEPARAM params{};
+    HWND hwnd = 0;
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> reports;
+};
+
+MRESULT RunnerWndProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
+
+Runner& StartRunner() {
+    static Runner* runner = [] {
+        static Runner instance;
+        static USHORT iThreadStack[5120];
+        static DEVOPENSTRUC dcdatablk = {nullptr, const_cast<PSZ>("DISPLAY"), nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr};
+        SIZEL sizl = {0, 0};
+
+        platform::host::SetReportObserver([](const platform::host::Report& report) {
+            std::lock_guard lock(instance.mutex);
+            instance.reports.emplace_back(report.caption, report.text);
+        });
+
+        hab = WinInitialize(0);
+        hmq = WinCreateMsgQueue(hab, 0);
+        WinRegisterClass(hab, "KELVODECODE", RunnerWndProc, 0, 0);
+        instance.hwnd = WinCreateWindow(HWND_OBJECT, "KELVODECODE", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr,
+                                        nullptr);
+
+        // The drawing objects, as the client window makes them at creation,
+        // on a device context compatible with the screen.
+        hDC = DevOpenDC(hab, OD_MEMORY, "*", 8L, &dcdatablk, NULLHANDLE);
+        hPS = GpiCreatePS(hab, hDC, &sizl, PU_PELS | GPIA_ASSOC);
+        DevQueryCaps(hDC, CAPS_COLORS, 4L, &DevColorCaps[0]);
+        DevQueryCaps(hDC, CAPS_PHYS_COLORS, 2L, &DevColorCaps[4]);
+        hMasterDC = DevOpenDC(hab, OD_MEMORY, "*", 8L, &dcdatablk, hDC);
+        hMasterPS = GpiCreatePS(hab, hMasterDC, &sizl, PU_PELS | GPIA_ASSOC);
+        hImageLDC = DevOpenDC(hab, OD_MEMORY, "*", 8L, &dcdatablk, hDC);
+        hImageLPS = GpiCreatePS(hab, hImageLDC, &sizl, PU_PELS | GPIA_ASSOC);
+
+        DosSemSet(&instance.params.ulSemTrigger);
+        _beginthread(ProcessData, iThreadStack, sizeof iThreadStack, &instance.params);
+        return &instance;
+    }();
+    return *runner;
+}
+
+}  // namespace
+
+DecodedFile DecodeGifFile(const std::string& path) {
+    Runner& runner = StartRunner();
+    DecodedFile result;
+    {
+        std::lock_guard lock(runner.mutex);
+        runner.reports.clear();
+    }
+
+    if (path.size() >= sizeof szGlobalFileName) {
+        result.reports.emplace_back("File Error", path + " is longer than a path may be");
+        return result;
+    }
+    memcpy(szGlobalFileName, path.c_str(), path.size() + 1);
+
+    if (ProcessHeader(runner.hwnd)) {
+        runner.params.hWnd = runner.hwnd;
+        DosSemClear(&runner.params.ulSemTrigger);
+        QMSG qmsg;
+        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
+            if (qmsg.hwnd == runner.hwnd && qmsg.msg == WM_USER + 11) break;
+            WinDispatchMsg(hab, &qmsg);
+        }
+        result.outcome = DecodedFile::Outcome::noBitmap;
+        if (hMasterBitmap != 0) {
+            if (auto bitmap = platform::host::ReadBitmap(hMasterBitmap)) {
+                result.outcome = DecodedFile::Outcome::accepted;
+                result.width = bitmap->width;
+                result.height = bitmap->height;
+                result.pels.resize(bitmap->pels.size());
+                // The bitmap's row 0 is its bottom line.
+                for (int y = 0; y < bitmap->height; ++y) {
+                    const auto row = bitmap->pels.begin() + static_cast<std::ptrdiff_t>(y) * bitmap->width;
+                    std::copy(row, row + bitmap->width,
+                              result.pels.begin() +
+                                  static_cast<std::ptrdiff_t>(bitmap->height - 1 - y) * bitmap->width);
+                }
+            }
+        }
+    }
+
+    std::lock_guard lock(runner.mutex);
+    result.reports.insert(result.reports.begin(), runner.reports.begin(), runner.reports.end());
+    return result;
+}
+
+}  // namespace kelvo

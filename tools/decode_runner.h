@@ -1,0 +1,27 @@
+// Runs the program's own header reader and decoder thread on one file, the way
+// the window procedure does, on the headless display, and hands back the
+// master bitmap and every report. Shared by kelvo-decode, the tests, the
+// benchmark and the fuzz harness.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kelvo {
+
+struct DecodedFile {
+    enum class Outcome { refused, accepted, noBitmap };
+    Outcome outcome = Outcome::refused;
+    std::vector<std::pair<std::string, std::string>> reports;  // caption, text, in order
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pels;  // top row first, 0x00RRGGBB
+};
+
+// May be called any number of times in one process: the decoder thread is
+// started on the first call and parked between files.
+DecodedFile DecodeGifFile(const std::string& path);
+
+}  // namespace kelvo
