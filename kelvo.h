@@ -91,7 +91,8 @@ void CreateImageBitmapL(void);
 void CopyBitmapLToMaster(void);
 void WriteALine(HWND hWnd, SHORT sLineWidth);
 
-/* Application shell (shell/): drawing objects. */
+/* Application shell (shell/): drawing objects, control state, the entry
+   points and the window procedure. */
 
 extern HAB hab;
 extern HMQ hmq;
@@ -104,5 +105,49 @@ extern HDC hMasterDC;
 extern HPS hMasterPS;
 extern HDC hImageLDC;
 extern HPS hImageLPS;
+
+#define TITLE_SIZE 80
+
+extern SHORT sStatus;
+extern CHAR Title[TITLE_SIZE];
+
+BOOL BaseInitApp(void);
+MRESULT BaseWndProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+void BaseDestroyWindow(HWND hwnd);
+void EnableMenuItem(HWND hwnd, SHORT sMenuItem, USHORT bEnable);
+void UpdateTitle(void);
+
+/* Image view (view/): painting and scrolling. */
+
+extern SHORT sVScrollPos;
+extern SHORT sVScrollMax;
+extern SHORT sHScrollPos;
+extern SHORT sHScrollMax;
+extern RECTL WindowRect;
+extern SHORT cx;
+extern SHORT cy;
+extern POINTL ScrollPoints[3];
+extern HPS hps2;
+
+void PaintPicture(HWND hwnd);
+void ResetScrollBars(HWND hWnd);
+void ResizeView(HWND hwnd);
+void ScrollVertically(HWND hwnd, MPARAM mp2);
+void ScrollHorizontally(HWND hwnd, MPARAM mp2);
+MRESULT ForwardScrollKey(MPARAM mp1, MPARAM mp2);
+
+/* File selection and information dialogs (dialogs/). */
+
+// Names on Linux are not 8.3: a list entry holds a whole name of up to 255
+// characters with its brackets, and a directory text a whole path.
+#define NAME_TEXT_SIZE 260
+#define DIR_TEXT_SIZE 256
+
+MRESULT FileOpenDlg(HWND hWndDlg, USHORT message, MPARAM mp1, MPARAM mp2);
+void FillPathName(HWND hWndDlg, PSZ szCurrDrive, PSZ szCurrDirSave);
+void FillDirList(HWND hWndDlg, ULONG dwAllDrives, PSZ szCurrDrive, PSZ szCurrDirSave);
+void FillFileList(HWND hWndDlg, PSZ szCurrDrive, PSZ szCurrDirSave, PSZ szFileName);
+MRESULT FileInfoDlg(HWND hWndDlg, USHORT message, MPARAM mp1, MPARAM mp2);
+MRESULT AboutBoxDlg(HWND hWndDlg, USHORT message, MPARAM mp1, MPARAM mp2);
 
 #endif

@@ -62,7 +62,7 @@ Runner& StartRunner() {
 
 }  // namespace
 
-DecodedFile DecodeGifFile(const std::string& path) {
+DecodedFile DecodeGifFile(const std::string& path, bool wantPels) {
     Runner& runner = StartRunner();
     DecodedFile result;
     {
@@ -85,7 +85,11 @@ DecodedFile DecodeGifFile(const std::string& path) {
             WinDispatchMsg(hab, &qmsg);
         }
         result.outcome = DecodedFile::Outcome::noBitmap;
-        if (hMasterBitmap != 0) {
+        if (hMasterBitmap != 0 && !wantPels) {
+            result.outcome = DecodedFile::Outcome::accepted;
+            result.width = MasterBitmapInfoHeader.cx;
+            result.height = MasterBitmapInfoHeader.cy;
+        } else if (hMasterBitmap != 0) {
             if (auto bitmap = platform::host::ReadBitmap(hMasterBitmap)) {
                 result.outcome = DecodedFile::Outcome::accepted;
                 result.width = bitmap->width;

@@ -21,7 +21,8 @@ struct DecodedFile {
 };
 
 // May be called any number of times in one process: the decoder thread is
-// started on the first call and parked between files.
-DecodedFile DecodeGifFile(const std::string& path);
+// started on the first call and parked between files. Without `wantPels` the
+// master bitmap is left where it is (its size is still given).
+DecodedFile DecodeGifFile(const std::string& path, bool wantPels = true);
 
 }  // namespace kelvo

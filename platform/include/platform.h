@@ -6,5 +6,6 @@
 #include "platform/kernel.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
+#include "platform/resource.h"
 
 #endif

@@ -1,0 +1,57 @@
+// The program's own module: resources and exported procedures found by type
+// and id, or by name or ordinal, in the MODULEDEF the program defines. The
+// reference to it is weak, so that a process without one (the platform's own
+// tests) simply has no resources.
+#include <atomic>
+#include <cstring>
+
+#include "platform/host/module.h"
+#include "platform/resource.h"
+
+extern "C" __attribute__((weak)) const MODULEDEF ProgramModule;
+
+namespace platform::module {
+namespace {
+
+std::atomic<const MODULEDEF*> installed{nullptr};
+
+const MODULEDEF* Find(HMODULE hmod) {
+    if (hmod != 0) return nullptr;
+    if (const MODULEDEF* module = installed.load(std::memory_order_acquire)) return module;
+    return &ProgramModule;  // null when the program defines none
+}
+
+}  // namespace
+}  // namespace platform::module
+
+namespace platform::host {
+
+void SetProgramModule(const MODULEDEF* module) {
+    platform::module::installed.store(module, std::memory_order_release);
+}
+
+}  // namespace platform::host
+
+extern "C" const void* DosGetResource(HMODULE hmod, USHORT idType, USHORT idName, PULONG pcbData) {
+    const MODULEDEF* module = platform::module::Find(hmod);
+    if (module == nullptr || module->pResources == nullptr) return nullptr;
+    for (USHORT i = 0; i < module->cResources; ++i) {
+        const RESOURCEDEF& resource = module->pResources[i];
+        if (resource.idType != idType || resource.idName != idName) continue;
+        if (pcbData != nullptr) *pcbData = resource.cbData;
+        return resource.pData;
+    }
+    return nullptr;
+}
+
+extern "C" PFNWP DosGetProcAddr(HMODULE hmod, PCSZ pszName, USHORT usOrdinal) {
+    const MODULEDEF* module = platform::module::Find(hmod);
+    if (module == nullptr || module->pExports == nullptr) return nullptr;
+    for (USHORT i = 0; i < module->cExports; ++i) {
+        const EXPORTDEF& entry = module->pExports[i];
+        if (pszName != nullptr ? (entry.pszName != nullptr && std::strcmp(entry.pszName, pszName) == 0)
+                               : (usOrdinal != 0 && entry.usOrdinal == usOrdinal))
+            return entry.pfn;
+    }
+    return nullptr;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <vector>
+
+#include "platform.h"
+
+struct RecordedLine {
+    SHORT sLineWidth;
+    std::vector<BYTE> pels;  // the whole band width, added bytes included
+};
+
+extern std::vector<RecordedLine> g_lines;
+extern int g_copies;

@@ -1,0 +1,88 @@
+// The contract of kelvo-decode, which outside checks rely on: one line per
+// report, the PPM of the master bitmap, and the exit status of each outcome.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/gif_writer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using kelvo::test::GifWriter;
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+ToolRun RunDecode(const std::string& arguments) {
+    ToolRun run;
+    const std::string command = std::string(KELVO_DECODE_PATH) + " " + arguments;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+class KelvoDecodeTest : public ::testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return dir_.File(name); }
+    kelvo::test::TempDir dir_;
+};
+
+TEST_F(KelvoDecodeTest, AcceptedFileGivesThePpmOfTheMasterBitmap) {
+    // A 3 x 2 screen in blue, an image of one red pel at 1, 0; the added
+    // columns of its band are the background colour too.
+    const std::vector<kelvo::test::Rgb> map = {{0, 0, 255}, {255, 0, 0}};
+    GifWriter gif;
+    gif.Header(3, 2, map, 0).Image({.left = 1, .width = 1, .height = 1}).Pixels(2, std::vector<uint8_t>{1}).Trailer();
+    ASSERT_TRUE(gif.Save(Path("IN.GIF")));
+    const ToolRun run = RunDecode(Path("IN.GIF") + " " + Path("OUT.PPM"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+    std::ifstream in(Path("OUT.PPM"), std::ios::binary);
+    const std::string ppm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string header = "P6\n3 2\n255\n";
+    ASSERT_EQ(ppm.substr(0, header.size()), header);
+    const std::string blue("\x00\x00\xff", 3), red("\xff\x00\x00", 3);
+    EXPECT_EQ(ppm.substr(header.size()), blue + red + blue + blue + blue + blue);
+}
+
+TEST_F(KelvoDecodeTest, EachOutcomeHasItsStatus) {
+    GifWriter refused, noBitmap, reported;
+    refused.Signature("GIF89a").Screen({.width = 1, .height = 1}).Trailer();
+    noBitmap.Header(0, 5, std::vector<kelvo::test::Rgb>{{1, 2, 3}, {4, 5, 6}}).Trailer();
+    reported.Header(1, 1, std::vector<kelvo::test::Rgb>{{1, 2, 3}, {4, 5, 6}});
+    ASSERT_TRUE(refused.Save(Path("R.GIF")));
+    ASSERT_TRUE(noBitmap.Save(Path("N.GIF")));
+    ASSERT_TRUE(reported.Save(Path("E.GIF")));
+
+    ToolRun run = RunDecode(Path("R.GIF") + " " + Path("R.PPM"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "File Error\t" + Path("R.GIF") + " is not a valid GIF File\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("R.PPM")));
+
+    run = RunDecode(Path("N.GIF") + " " + Path("N.PPM"));
+    EXPECT_EQ(run.status, 3);
+    EXPECT_FALSE(std::filesystem::exists(Path("N.PPM")));
+
+    run = RunDecode(Path("E.GIF") + " " + Path("E.PPM"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "File Error\tRead Past End Of File\n");
+
+    EXPECT_EQ(RunDecode(Path("E.GIF")).status, 2);
+}
+
+}  // namespace
