@@ -2,7 +2,6 @@
 // drawing objects and the decoder thread, the menu commands, the two messages
 // that start and finish a file, and the viewer state they drive. Painting,
 // sizing, scrolling and keys go to the view.
-#include <stdio.h>
 #include <string.h>
 
 #include "kelvo.h"
@@ -18,16 +17,20 @@ static const DEVOPENSTRUC dcdatablk = {NULL, (PSZ) "DISPLAY", NULL, NULL, NULL, 
 // too long for the title keeps its end behind "...", cut at a character.
 void UpdateTitle(void) {
     static const CHAR szPrefix[] = "KELVO - ";
+    static const CHAR szCut[] = "...";
     const CHAR* pszText = sStatus == 2 ? "Working..." : szGlobalFileName;
-    const size_t cchRoom = TITLE_SIZE - (sizeof szPrefix - 1) - 1;
+    const size_t cchPrefix = sizeof szPrefix - 1;
+    const size_t cchRoom = TITLE_SIZE - cchPrefix - 1;
     size_t cchText = strlen(pszText);
 
+    memcpy(Title, szPrefix, cchPrefix);
     if (cchText <= cchRoom) {
-        snprintf(Title, sizeof Title, "%s%s", szPrefix, pszText);
+        memcpy(Title + cchPrefix, pszText, cchText + 1);
     } else {
-        const CHAR* pszEnd = pszText + cchText - (cchRoom - 3);
+        const CHAR* pszEnd = pszText + cchText - (cchRoom - (sizeof szCut - 1));
         while ((*pszEnd & 0xC0) == 0x80) pszEnd++;
-        snprintf(Title, sizeof Title, "%s...%s", szPrefix, pszEnd);
+        memcpy(Title + cchPrefix, szCut, sizeof szCut - 1);
+        memcpy(Title + cchPrefix + sizeof szCut - 1, pszEnd, strlen(pszEnd) + 1);
     }
     WinSetWindowText(hwndFrame, Title);
 }

@@ -104,7 +104,7 @@ protected:
     void Feed(int width, int height, const std::vector<BYTE>& bytes) {
         ASSERT_LE(bytes.size(), sizeof DiskInputBuffer);
         hFile = 0;
-        memcpy(DiskInputBuffer, bytes.data(), bytes.size());
+        if (!bytes.empty()) memcpy(DiskInputBuffer, bytes.data(), bytes.size());
         cDiskInCnt = static_cast<SHORT>(bytes.size());
         cDiskInOff = 0;
         sNumBytesToAdd = static_cast<SHORT>(width % 8 ? 8 - width % 8 : 0);

@@ -60,7 +60,10 @@ BOOL GpiErase(HPS hps);
 LONG GpiQueryColorIndex(HPS hps, ULONG flOptions, LONG lRgbColor);
 BOOL WinFillRect(HPS hps, PRECTL prcl, LONG lColor);
 
-// Bitmaps. Every bitmap stores 32-bit pels whatever its bit count.
+// Bitmaps. Every bitmap stores 32-bit pels whatever its bit count, all 0 when
+// created without initial data. A bitmap has at most 32767 pels a side and
+// 2^28 pels in all.
+#define CBM_INIT 0x0004L
 #define HBM_ERROR ((HBITMAP)0xFFFFFFFFu)
 #define GPI_ERROR 0L
 #define GPI_OK 1L
@@ -96,6 +99,7 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
 #define PMERR_NOT_IN_A_PM_SESSION 0x100Cu
 #define PMERR_RESOURCE_NOT_FOUND 0x100Du
 #define PMERR_INVALID_FLAG 0x100Eu
+#define PMERR_DC_IS_ASSOCIATED 0x1020u
 
 ERRORID WinGetLastError(HAB hab);
 

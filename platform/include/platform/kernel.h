@@ -1,6 +1,7 @@
 // Kernel services: files, directory search, drives and current directory,
 // memory segments, RAM semaphores and threads. Every call returns 0 for
-// success or one of the NO_/ERROR_ codes below.
+// success or one of the NO_/ERROR_ codes below. Names are drive-letter paths:
+// C: (drive 3) is the file system root and the only drive.
 #ifndef KELVO_PLATFORM_KERNEL_H
 #define KELVO_PLATFORM_KERNEL_H
 
@@ -20,6 +21,7 @@ extern "C" {
 #define ERROR_NOT_ENOUGH_MEMORY 8
 #define ERROR_INVALID_DRIVE 15
 #define ERROR_NO_MORE_FILES 18
+#define ERROR_READ_FAULT 30
 #define ERROR_SHARING_VIOLATION 32
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_BUFFER_OVERFLOW 111
@@ -52,7 +54,9 @@ USHORT DosRead(HFILE hf, PVOID pBuffer, USHORT cbRead, PUSHORT pcbActual);
 USHORT DosClose(HFILE hf);
 
 // Directory search. A FILEFINDBUF holds one entry; achName holds a whole
-// name of up to 255 characters and its terminator.
+// name of up to 255 characters and its terminator. Entries come sorted by
+// name; at most cbBuf / sizeof(FILEFINDBUF) of them per call. A DosFindFirst
+// that fails leaves no search open.
 #define HDIR_CREATE ((HDIR)0xFFFF)
 #define CCHMAXPATHCOMP 256
 
@@ -99,7 +103,9 @@ USHORT DosSemClear(HSEM hsem);
 USHORT DosSemWait(HSEM hsem, LONG lTimeout);
 
 // Threads. _beginthread takes the caller's stack but runs the thread on one
-// of the platform's own; suspension is for good.
+// of the platform's own. Suspension is for good and cooperative: the call
+// returns once the target is parked at its next platform call or sits in a
+// platform wait (DosSemWait, a message box's answer), which it never leaves.
 int _beginthread(void (*start)(void*), void* stack_bottom, unsigned stack_size, void* arglist);
 USHORT DosSuspendThread(TID tid);
 

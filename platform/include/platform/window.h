@@ -36,6 +36,26 @@ typedef struct _SWP {
 } SWP;
 typedef SWP* PSWP;
 
+// Handed to the new window's procedure with WM_CREATE (mp1 the control
+// data, mp2 this record): the arguments of WinCreateWindow, valid for the
+// length of the message.
+typedef struct _CREATESTRUCT {
+    HWND hwndParent;
+    PCSZ pszClass;
+    PCSZ pszText;
+    ULONG flStyle;
+    SHORT x;
+    SHORT y;
+    SHORT cx;
+    SHORT cy;
+    HWND hwndOwner;
+    HWND hwndInsertBehind;
+    USHORT id;
+    PVOID pCtlData;
+    PVOID pPresParams;
+} CREATESTRUCT;
+typedef CREATESTRUCT* PCREATESTRUCT;
+
 // Well-known windows.
 #define HWND_DESKTOP ((HWND)1)
 #define HWND_OBJECT ((HWND)2)
@@ -278,7 +298,14 @@ typedef SWP* PSWP;
 #define RT_DIALOG 4
 #define RT_ACCELTABLE 8
 
-// Anchor blocks and message queues.
+// Anchor blocks and message queues. A second WinInitialize on a thread
+// returns the same anchor block, which one WinTerminate ends. A thread has at
+// most one queue (cmsg its capacity, 0 for the default), which only that
+// thread may destroy; its windows go with it. WinPostMsg and WinSendMsg work
+// from any thread, one without a queue included; a post to hwnd 0 goes to the
+// calling thread's own queue. A send to a window of another thread is
+// delivered on that thread while the sender waits, and a waiting sender keeps
+// answering the sends addressed to it.
 HAB WinInitialize(USHORT fsOptions);
 BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, SHORT cmsg);
@@ -288,7 +315,14 @@ MRESULT WinDispatchMsg(HAB hab, PQMSG pqmsg);
 BOOL WinPostMsg(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinSendMsg(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
 
-// Windows and classes.
+// Windows and classes. Registering a class name again replaces the class for
+// windows created afterwards (built-in names cannot be taken). A window
+// belongs to the thread that created it, which needs a queue; a child to its
+// parent's thread. WM_CREATE (mp1 the control data, mp2 a CREATESTRUCT) is
+// sent inside WinCreateWindow, and a nonzero answer aborts the creation.
+// WinDestroyWindow, on the window's own thread only, sends WM_DESTROY to the
+// window first and then down its tree, topmost child first, before any
+// handle of the tree goes; calling it again meanwhile does nothing more.
 BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, USHORT cbWindowData);
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, SHORT x, SHORT y, SHORT cx,
                      SHORT cy, HWND hwndOwner, HWND hwndInsertBehind, USHORT id, PVOID pCtlData,

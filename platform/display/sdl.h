@@ -1,0 +1,17 @@
+// The display of real windows: every top-level window a native SDL2 window,
+// its frame decorations the native window manager's.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display/display.h"
+
+namespace platform::display {
+
+// Starts SDL's video on the calling thread, which becomes the only thread
+// that may use the display (Wake and Inject excepted). nullptr, with SDL's
+// reason in *error, when there is no display to open.
+std::unique_ptr<Display> OpenSdlDisplay(std::string* error);
+
+}  // namespace platform::display

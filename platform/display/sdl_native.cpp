@@ -1,0 +1,47 @@
+// Native handles and the X input focus, through SDL's system-specific window
+// information.
+#include "display/sdl_native.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+namespace platform::display {
+namespace {
+
+bool X11Info(SDL_Window* window, SDL_SysWMinfo* info) {
+    SDL_VERSION(&info->version);
+    return window != nullptr && SDL_GetWindowWMInfo(window, info) == SDL_TRUE && info->subsystem == SDL_SYSWM_X11;
+}
+
+}  // namespace
+
+uint64_t X11WindowOf(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (X11Info(window, &info)) return static_cast<uint64_t>(info.info.x11.window);
+#endif
+    return 0;
+}
+
+void ShowWithoutFocus(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (X11Info(window, &info)) {
+        ::Display* display = info.info.x11.display;
+        ::Window before = 0;
+        int revert = RevertToParent;
+        XGetInputFocus(display, &before, &revert);
+        SDL_ShowWindow(window);
+        ::Window after = 0;
+        XGetInputFocus(display, &after, &revert);
+        if (after == info.info.x11.window && before != after && before != None && before != PointerRoot) {
+            XSetInputFocus(display, before, RevertToParent, CurrentTime);
+            XFlush(display);
+        }
+        return;
+    }
+#endif
+    SDL_ShowWindow(window);
+}
+
+}  // namespace platform::display

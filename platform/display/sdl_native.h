@@ -1,0 +1,19 @@
+// What the sdl display needs of X11 itself, kept apart because the X11
+// headers define names (None, Expose, ...) that clash with the display's own.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Window;
+
+namespace platform::display {
+
+// The X11 window id, or 0 when the window is not an X11 one.
+uint64_t X11WindowOf(SDL_Window* window);
+
+// Maps the window and leaves the X input focus where it was. With no window
+// manager running, SDL gives the focus to every window it maps; an open
+// pull-down must not take it.
+void ShowWithoutFocus(SDL_Window* window);
+
+}  // namespace platform::display

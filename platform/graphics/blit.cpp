@@ -1,0 +1,46 @@
+// Three-point blit: one clipping computation in 64-bit arithmetic (points
+// may lie anywhere in the int32 range), then one memmove per row, in an
+// order that also serves a copy within one surface.
+#include "graphics/blit.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace platform::graphics {
+
+Rect BlitArea(const Rect& target, const Rect& clip, const Rect& targetBounds, Point sourceOrigin,
+              const Rect& sourceBounds) {
+    const Rect visible = Intersect(Intersect(target, clip), targetBounds);
+    if (visible.IsEmpty() || sourceBounds.IsEmpty()) return {};
+    // Target pel (x, y) reads source pel (x - dx, y - dy).
+    const int64_t dx = int64_t{target.left} - sourceOrigin.x;
+    const int64_t dy = int64_t{target.bottom} - sourceOrigin.y;
+    const int64_t left = std::max<int64_t>(visible.left, sourceBounds.left + dx);
+    const int64_t bottom = std::max<int64_t>(visible.bottom, sourceBounds.bottom + dy);
+    const int64_t right = std::min<int64_t>(visible.right, sourceBounds.right + dx);
+    const int64_t top = std::min<int64_t>(visible.top, sourceBounds.top + dy);
+    if (left >= right || bottom >= top) return {};
+    // Each bound now lies inside `visible`, so it fits in 32 bits.
+    return {static_cast<int32_t>(left), static_cast<int32_t>(bottom), static_cast<int32_t>(right),
+            static_cast<int32_t>(top)};
+}
+
+Rect Blit(Surface& target, const Rect& targetRect, const Rect& clip, const Surface& source, Point sourceOrigin) {
+    const Rect area = BlitArea(targetRect, clip, target.Bounds(), sourceOrigin, source.Bounds());
+    if (area.IsEmpty()) return {};
+    const auto sx = static_cast<int32_t>(int64_t{area.left} - targetRect.left + sourceOrigin.x);
+    const auto sy = static_cast<int32_t>(int64_t{area.bottom} - targetRect.bottom + sourceOrigin.y);
+    const auto bytes = static_cast<size_t>(area.right - area.left) * sizeof(uint32_t);
+    const int32_t rows = area.top - area.bottom;
+    // Within one surface, a copy upwards must start at the top row so that no
+    // source row is overwritten before it is read.
+    const bool topDown = &target == &source && area.bottom > sy;
+    for (int32_t i = 0; i < rows; ++i) {
+        const int32_t row = topDown ? rows - 1 - i : i;
+        std::memmove(target.Row(area.bottom + row) + area.left, source.Row(sy + row) + sx, bytes);
+    }
+    return area;
+}
+
+}  // namespace platform::graphics

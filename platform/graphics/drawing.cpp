@@ -1,0 +1,168 @@
+// Drawing through a presentation space: erase, rectangle fill and the
+// three-point blit. A PS draws either into its selected bitmap or, on a
+// window DC, into the window's part of its target surface, clipped to the
+// window, its visible parts and the paint clip; a window is told what changed.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "graphics/blit.h"
+#include "graphics/fill.h"
+#include "graphics/registry.h"
+#include "graphics/window_target.h"
+#include "platform/graphics.h"
+
+namespace platform::graphics {
+namespace {
+
+constexpr uint32_t kBackground = 0xFFFFFF;
+
+struct Destination {
+    Error error = Error::none;
+    HAB hab = 0;
+    std::shared_ptr<Bitmap> bitmap;        // memory PS
+    std::shared_ptr<WindowTarget> window;  // window PS
+    std::optional<Rect> paintClip;         // PS coordinates
+};
+
+Destination Resolve(HPS hps) {
+    Registry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    const auto ps = registry.spaces.Find(hps);
+    Destination d;
+    if (ps == nullptr) {
+        d.error = Error::invalidHandle;
+        return d;
+    }
+    d.hab = ps->hab;
+    d.bitmap = ps->bitmap;
+    d.window = ps->dc->window;
+    d.paintClip = ps->paintClip;
+    if (ps->dc->isWindow && d.window == nullptr) d.error = Error::invalidHandle;
+    if (!ps->dc->isWindow && d.bitmap == nullptr) d.error = Error::noBitmapSelected;
+    return d;
+}
+
+// Calls paint(surface, dx, dy, clip) for every part of the destination that
+// may be drawn: (dx, dy) moves PS coordinates onto the surface and `clip` is
+// in surface coordinates. `paint` returns what it changed. `source`, when
+// given, is locked together with a destination bitmap (or before the window
+// target's own lock). False when the window is gone.
+template <typename Paint>
+bool DrawInto(const Destination& d, Bitmap* source, Paint&& paint) {
+    if (d.bitmap != nullptr) {
+        Bitmap& target = *d.bitmap;
+        const Rect bounds = target.surface.Bounds();
+        auto draw = [&] { paint(target.surface, 0, 0, d.paintClip ? Intersect(bounds, *d.paintClip) : bounds); };
+        if (source == nullptr || source == &target) {
+            std::lock_guard lock(target.pelsMutex);
+            draw();
+        } else {
+            std::scoped_lock lock(source->pelsMutex, target.pelsMutex);
+            draw();
+        }
+        return true;
+    }
+    Rect changed;
+    bool drawn;
+    {
+        std::unique_lock<std::mutex> sourceLock;
+        if (source != nullptr) sourceLock = std::unique_lock(source->pelsMutex);
+        drawn = d.window->Draw([&](const DrawingArea& area) {
+            const int32_t dx = area.window.left;
+            const int32_t dy = area.window.bottom;
+            const Rect limit = d.paintClip ? Intersect(area.window, Offset(*d.paintClip, dx, dy)) : area.window;
+            for (const Rect& part : area.visible) {
+                const Rect clip = Intersect(part, limit);
+                if (!clip.IsEmpty()) changed = Union(changed, paint(area.surface, dx, dy, clip));
+            }
+        });
+    }
+    if (!changed.IsEmpty()) d.window->Damaged(changed);
+    return drawn;
+}
+
+}  // namespace
+}  // namespace platform::graphics
+
+using namespace platform::graphics;
+
+// Erases the PS's whole drawing area (the window, or the selected bitmap) to
+// the window background colour, white, within the clip.
+BOOL GpiErase(HPS hps) {
+    const Destination d = Resolve(hps);
+    if (d.error != Error::none) {
+        Record(d.hab, d.error);
+        return FALSE;
+    }
+    const bool drawn = DrawInto(d, nullptr, [](Surface& surface, int32_t, int32_t, const Rect& clip) {
+        return Fill(surface, clip, clip, kBackground);
+    });
+    if (!drawn) Record(d.hab, Error::invalidHandle);
+    return drawn ? TRUE : FALSE;
+}
+
+// The colour index is the RGB value, 0 to 0xFFFFFF.
+BOOL WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
+    const Destination d = Resolve(hps);
+    if (d.error != Error::none || prcl == nullptr || lColor < 0 || lColor > 0xFFFFFF) {
+        Record(d.hab, d.error != Error::none ? d.error : Error::invalidParameter);
+        return FALSE;
+    }
+    const Rect rect = FromRectl(*prcl);
+    const auto pel = static_cast<uint32_t>(lColor);
+    const bool drawn = DrawInto(d, nullptr, [&](Surface& surface, int32_t dx, int32_t dy, const Rect& clip) {
+        return Fill(surface, Offset(rect, dx, dy), clip, pel);
+    });
+    if (!drawn) Record(d.hab, Error::invalidHandle);
+    return drawn ? TRUE : FALSE;
+}
+
+// The three-point form with ROP_SRCCOPY from a memory PS: target lower-left
+// and upper-right (upper-right excluded), then the source point that lands on
+// the target's lower-left. Target pels that map outside the source bitmap or
+// fall outside the target's clip are left alone. Returns GPI_OK for every
+// valid call, whether or not a pel was copied, and GPI_ERROR otherwise.
+LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LONG lRop, ULONG flOptions) {
+    const Destination d = Resolve(hpsTarget);
+    Error error = d.error;
+    Destination source;
+    if (error == Error::none) {
+        if (lCount != 3 || aptlPoints == nullptr || lRop != ROP_SRCCOPY) {
+            error = Error::invalidParameter;
+        } else if (flOptions > static_cast<ULONG>(BBO_IGNORE)) {
+            error = Error::invalidFlag;
+        } else {
+            source = Resolve(hpsSource);
+            error = source.error;
+            if (error == Error::none && source.bitmap == nullptr) error = Error::invalidParameter;
+        }
+    }
+    if (error != Error::none) {
+        Record(d.hab, error);
+        return GPI_ERROR;
+    }
+
+    const Rect target{aptlPoints[0].x, aptlPoints[0].y, aptlPoints[1].x, aptlPoints[1].y};
+    const Point origin{aptlPoints[2].x, aptlPoints[2].y};
+    const Surface& pels = source.bitmap->surface;
+    const bool drawn =
+        DrawInto(d, source.bitmap.get(), [&](Surface& surface, int32_t dx, int32_t dy, const Rect& clip) {
+            // Narrow the target to the clip in PS coordinates first, so that
+            // moving it onto the surface cannot overflow.
+            const Rect local = Intersect(target, Offset(clip, -dx, -dy));
+            if (local.IsEmpty()) return Rect{};
+            const int64_t sx = int64_t{origin.x} + (int64_t{local.left} - target.left);
+            const int64_t sy = int64_t{origin.y} + (int64_t{local.bottom} - target.bottom);
+            if (sx > INT32_MAX || sy > INT32_MAX) return Rect{};  // past any source bitmap
+            if (sx < INT32_MIN || sy < INT32_MIN) return Rect{};  // wholly before it
+            return Blit(surface, Offset(local, dx, dy), clip, pels,
+                        {static_cast<int32_t>(sx), static_cast<int32_t>(sy)});
+        });
+    if (!drawn) {
+        Record(d.hab, Error::invalidHandle);
+        return GPI_ERROR;
+    }
+    return GPI_OK;
+}

@@ -1,0 +1,89 @@
+// Presentation spaces: one normal PS in pels per device context, drawing into
+// the bitmap selected in it (memory DC) or into the window (window DC). A
+// paint clip, set by WinBeginPaint, narrows its drawing to the update area.
+#include <memory>
+#include <mutex>
+
+#include "graphics/registry.h"
+#include "graphics/window_target.h"
+#include "platform/graphics.h"
+#include "window/anchor.h"
+
+namespace platform::graphics {
+namespace {
+
+bool SetClip(HPS hps, std::optional<Rect> clip) {
+    Registry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    const auto ps = registry.spaces.Find(hps);
+    if (ps == nullptr) return false;
+    ps->paintClip = clip;
+    return true;
+}
+
+}  // namespace
+
+bool SetPaintClip(HPS hps, const Rect& rect) { return SetClip(hps, rect); }
+bool ClearPaintClip(HPS hps) { return SetClip(hps, std::nullopt); }
+
+}  // namespace platform::graphics
+
+using namespace platform::graphics;
+
+// Only the page size "default" (null or 0 by 0, or any size: pels are pels)
+// and the options PU_PELS | GPIA_ASSOC are known.
+HPS GpiCreatePS(HAB hab, HDC hdc, PSIZEL, ULONG flOptions) {
+    if (!platform::window::IsValidAnchor(hab)) return 0;
+    if (flOptions != static_cast<ULONG>(PU_PELS | GPIA_ASSOC)) {
+        Record(hab, Error::invalidFlag);
+        return 0;
+    }
+    Registry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    const auto dc = registry.dcs.Find(hdc);
+    if (dc == nullptr) {
+        Record(hab, Error::invalidHandle);
+        return 0;
+    }
+    if (dc->ps != 0) {
+        Record(hab, Error::dcIsAssociated);
+        return 0;
+    }
+    const HPS hps = registry.spaces.Insert(std::make_shared<PresentationSpace>(hab, hdc, dc));
+    if (hps == 0) {
+        Record(hab, Error::notEnoughMemory);
+        return 0;
+    }
+    dc->ps = hps;
+    return hps;
+}
+
+// A bitmap still selected is deselected, as GpiSetBitmap(hps, 0) would.
+BOOL GpiDestroyPS(HPS hps) {
+    Registry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    const auto ps = registry.spaces.Remove(hps);
+    if (ps == nullptr) return FALSE;
+    if (ps->bitmap != nullptr) ps->bitmap->selectedIn = 0;
+    ps->bitmap.reset();
+    ps->hbm = 0;
+    if (ps->dc->ps == hps) ps->dc->ps = 0;
+    return TRUE;
+}
+
+// Every RGB value is a colour index of its own.
+LONG GpiQueryColorIndex(HPS hps, ULONG flOptions, LONG lRgbColor) {
+    HAB hab;
+    {
+        Registry& registry = GetRegistry();
+        std::lock_guard lock(registry.mutex);
+        const auto ps = registry.spaces.Find(hps);
+        if (ps == nullptr) return GPI_ALTERROR;
+        hab = ps->hab;
+    }
+    if (flOptions != 0) {
+        Record(hab, Error::invalidFlag);
+        return GPI_ALTERROR;
+    }
+    return lRgbColor & 0xFFFFFF;
+}

@@ -1,0 +1,37 @@
+// The graphics tables, built on first use and never destroyed (a parked
+// decoder thread may still hold a bitmap when main returns), and the mapping
+// of internal failures onto the API's error codes.
+#include "graphics/registry.h"
+
+#include "common/no_destructor.h"
+#include "window/anchor.h"
+
+namespace platform::graphics {
+
+Registry& GetRegistry() {
+    static NoDestructor<Registry> instance;
+    return *instance;
+}
+
+ERRORID ToErrorId(Error error) {
+    switch (error) {
+        case Error::none: return PMERR_OK;
+        case Error::invalidHandle: return PMERR_INVALID_HANDLE;
+        case Error::invalidParameter: return PMERR_INVALID_PARAMETER;
+        case Error::invalidFlag: return PMERR_INVALID_FLAG;
+        case Error::bitmapTooLarge: return PMERR_BITMAP_TOO_LARGE;
+        case Error::bitmapInUse: return PMERR_BITMAP_IN_USE;
+        case Error::noBitmapSelected: return PMERR_NO_BITMAP_SELECTED;
+        case Error::incompatibleBitmap: return PMERR_INCOMPATIBLE_BITMAP;
+        case Error::notEnoughMemory: return PMERR_NOT_ENOUGH_MEMORY;
+        case Error::invalidScanline: return PMERR_INVALID_SCANLINE;
+        case Error::dcIsAssociated: return PMERR_DC_IS_ASSOCIATED;
+    }
+    return PMERR_INVALID_PARAMETER;
+}
+
+void Record(HAB hab, Error error) {
+    if (hab != 0 && error != Error::none) window::SetLastError(hab, ToErrorId(error));
+}
+
+}  // namespace platform::graphics

@@ -1,0 +1,38 @@
+// Test-only observation of the graphics tables: the pels of a bitmap, the
+// bitmap a presentation space has selected, and how many device contexts,
+// presentation spaces and bitmaps are alive (for leak and soak tests).
+#ifndef KELVO_PLATFORM_HOST_GRAPHICS_H
+#define KELVO_PLATFORM_HOST_GRAPHICS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace platform::host {
+
+struct BitmapPels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pels;  // 0x00RRGGBB, row by row, row 0 at the bottom
+};
+
+// A copy of the bitmap's pels; nullopt for a handle that names no bitmap.
+std::optional<BitmapPels> ReadBitmap(HBITMAP hbm);
+
+// The bitmap selected in `hps`; 0 when none is, or `hps` names no PS.
+HBITMAP SelectedBitmap(HPS hps);
+
+struct GraphicsCounts {
+    size_t deviceContexts = 0;
+    size_t presentationSpaces = 0;
+    size_t bitmaps = 0;
+};
+
+GraphicsCounts QueryGraphicsCounts();
+
+}  // namespace platform::host
+
+#endif

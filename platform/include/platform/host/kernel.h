@@ -1,0 +1,39 @@
+// Host hooks for tests (C++ only, not part of the program's API): how many
+// kernel objects are live, a look at every DosRead, and a switch that makes
+// _beginthread fail.
+#ifndef KELVO_PLATFORM_HOST_KERNEL_H
+#define KELVO_PLATFORM_HOST_KERNEL_H
+
+#include <cstddef>
+#include <functional>
+
+#include "platform/types.h"
+
+namespace platform::host {
+
+// Live objects of each kind, for leak checks.
+std::size_t OpenFileCount();
+std::size_t SegmentCount();
+std::size_t OpenSearchCount();
+// Threads started with _beginthread whose start function has not returned,
+// stopped ones included.
+std::size_t LiveThreadCount();
+
+// What a thread started with _beginthread is doing: running, waiting in a
+// wait that counts as stopped (a semaphore wait, say), parked for good after
+// DosSuspendThread, or finished. unknown for an id never handed out.
+enum class ThreadStatus { unknown, running, waiting, stopped, finished };
+ThreadStatus QueryThreadStatus(TID tid);
+
+// Called after every DosRead on an open handle, on the reading thread, with
+// the count asked for and the count delivered (0 for a failed read). An empty
+// function removes the observer.
+using ReadObserver = std::function<void(HFILE file, USHORT asked, USHORT delivered)>;
+void SetReadObserver(ReadObserver observer);
+
+// While set, every _beginthread fails and returns -1.
+void SetThreadStartsFail(bool fail);
+
+}  // namespace platform::host
+
+#endif

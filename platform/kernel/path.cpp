@@ -1,0 +1,54 @@
+// Drive and path mapping between the program's drive-letter names and host
+// paths: a drive prefix is checked and dropped, backslashes become slashes,
+// and nothing else about a name changes (no case folding).
+#include "kernel/path.h"
+
+#include <cstring>
+
+namespace platform::kernel {
+
+Status CheckDrive(USHORT drive) {
+    if (drive == 0 || drive == kDriveC) return std::nullopt;
+    return Error::invalidDrive;
+}
+
+Result<std::string> MapPath(PCSZ name) {
+    if (name == nullptr) return Error::invalidName;
+    const std::size_t length = ::strnlen(name, kMaxPathBytes + 1);
+    if (length == 0 || length > kMaxPathBytes) return Error::invalidName;
+    std::string_view rest(name, length);
+
+    if (rest.size() >= 2 && rest[1] == ':') {
+        const char letter = rest[0];
+        if (letter != 'C' && letter != 'c') return Error::invalidDrive;
+        rest.remove_prefix(2);
+        if (rest.empty()) return std::string(".");
+    }
+
+    std::string host(rest);
+    for (char& c : host) {
+        if (c == '\\') c = '/';
+    }
+    return host;
+}
+
+std::string ToDriveRelative(std::string_view hostDirectory) {
+    while (!hostDirectory.empty() && hostDirectory.front() == '/') hostDirectory.remove_prefix(1);
+    while (!hostDirectory.empty() && hostDirectory.back() == '/') hostDirectory.remove_suffix(1);
+    std::string text(hostDirectory);
+    for (char& c : text) {
+        if (c == '/') c = '\\';
+    }
+    return text;
+}
+
+Result<SearchPath> MapSearchPath(PCSZ pattern) {
+    Result<std::string> host = MapPath(pattern);
+    if (!host.ok()) return host.error();
+    const std::string& path = *host;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return SearchPath{".", path};
+    return SearchPath{slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+}  // namespace platform::kernel

@@ -1,0 +1,43 @@
+// Names as the program writes them ("C:\GIFS\CAT.GIF", "GIFS", "..") and as
+// the host knows them ("/GIFS/CAT.GIF"). Drive C: is the root of the file
+// system and the only drive; the process's current directory is C:'s.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kernel/error.h"
+#include "platform/types.h"
+
+namespace platform::kernel {
+
+inline constexpr USHORT kDriveC = 3;
+inline constexpr ULONG kDriveMap = 1u << (kDriveC - 1);
+
+// Longest name accepted from the program, in bytes; longer ones are
+// invalidName before anything is copied.
+inline constexpr std::size_t kMaxPathBytes = 4095;
+
+// Drive 0 is the current drive; anything but C: is invalidDrive.
+Status CheckDrive(USHORT drive);
+
+// Maps a program name to a host path. "C:\a\b" and "\a\b" are absolute,
+// anything else (also "C:a") is relative to the current directory, "C:" alone
+// is the current directory. Bytes are kept as they are except that
+// backslashes become slashes. A null or empty name is invalidName, a drive
+// other than C: invalidDrive.
+Result<std::string> MapPath(PCSZ name);
+
+// The current directory text for a host directory: "/" gives "", "/a/b" gives
+// "a\b".
+std::string ToDriveRelative(std::string_view hostDirectory);
+
+// A search pattern split into the directory to read and the last component
+// to match against its names.
+struct SearchPath {
+    std::string directory;
+    std::string pattern;
+};
+Result<SearchPath> MapSearchPath(PCSZ pattern);
+
+}  // namespace platform::kernel

@@ -1,0 +1,34 @@
+// Cooperative thread suspension. DosSuspendThread marks a thread started with
+// _beginthread; the thread stops for good at its next SuspensionPoint, or is
+// taken as stopped at once while it sits inside a SafeWait.
+#pragma once
+
+namespace platform::kernel {
+
+struct ThreadRecord;
+
+// Parks the calling thread forever if it has been suspended; otherwise
+// returns at once. Every platform entry point calls it first, before it takes
+// any lock, so a target stops within its next platform call and never while
+// holding a lock; a target looping in program code without calling the
+// platform is never reached, and its suspender waits. Threads not started
+// through _beginthread are never suspended.
+void SuspensionPoint();
+
+// Marks the calling thread as blocked in a wait that counts as stopped (a
+// semaphore wait, a wait for a message box's answer). A suspender returns as
+// soon as its target is inside one; when the wait ends the scope parks the
+// thread instead of returning to the program. No platform lock may be held
+// across a SafeWait, since a suspended thread never leaves it. Scopes nest.
+class SafeWait {
+public:
+    SafeWait();
+    ~SafeWait();
+    SafeWait(const SafeWait&) = delete;
+    SafeWait& operator=(const SafeWait&) = delete;
+
+private:
+    ThreadRecord* record_;
+};
+
+}  // namespace platform::kernel

@@ -1,0 +1,72 @@
+// How the sdl display turns SDL's window events into InputEvents. Xvfb runs
+// no window manager, so the events a manager would cause are pushed into
+// SDL's queue as it would report them.
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include "sdl_fixture.h"
+
+namespace platform::display {
+namespace {
+
+Uint32 SdlIdOfTitle(const char* title) {
+    for (Uint32 id = 1; id < 64; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id); w != nullptr && std::string(SDL_GetWindowTitle(w)) == title)
+            return id;
+    return 0;
+}
+
+void PushWindowEvent(Uint32 window, SDL_WindowEventID what, int data1 = 0, int data2 = 0) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = window;
+    event.window.event = static_cast<Uint8>(what);
+    event.window.data1 = data1;
+    event.window.data2 = data2;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+TEST_F(SdlDisplayTest, MaximiseComesFirstThenOneResizeToTheFinalSize) {
+    const WindowId id = ShowFrame({0, 0, 200, 100}, "maximise");
+    const Uint32 sdl = SdlIdOfTitle("maximise");
+    ASSERT_NE(sdl, 0u);
+    Collect([](const std::vector<InputEvent>&) { return false; }, 200ms);
+
+    struct Case {
+        const char* name;
+        bool maximiseFirst;
+        int width;
+        int height;
+    } cases[] = {{"sizes first", false, 1280, 1000}, {"maximise first", true, 900, 700}};
+    for (const Case& c : cases) {
+        if (c.maximiseFirst) PushWindowEvent(sdl, SDL_WINDOWEVENT_MAXIMIZED);
+        PushWindowEvent(sdl, SDL_WINDOWEVENT_SIZE_CHANGED, c.width / 2, c.height / 2);
+        PushWindowEvent(sdl, SDL_WINDOWEVENT_SIZE_CHANGED, c.width, c.height);
+        if (!c.maximiseFirst) PushWindowEvent(sdl, SDL_WINDOWEVENT_MAXIMIZED);
+        std::vector<InputEvent> events = Collect([](const std::vector<InputEvent>& so_far) {
+            return std::any_of(so_far.begin(), so_far.end(), [](const InputEvent& e) { return e.type == EventType::Resize; });
+        });
+        const std::vector<InputEvent> later = Collect([](const std::vector<InputEvent>&) { return false; }, 100ms);
+        events.insert(events.end(), later.begin(), later.end());
+        std::vector<InputEvent> got;
+        for (const InputEvent& e : events)
+            if (e.type == EventType::Maximise || e.type == EventType::Resize) got.push_back(e);
+        ASSERT_EQ(got.size(), 2u) << c.name;
+        EXPECT_EQ(got[0].type, EventType::Maximise) << c.name;
+        EXPECT_EQ(got[1].type, EventType::Resize) << c.name;
+        EXPECT_EQ(got[1].window, id) << c.name;
+        EXPECT_EQ(got[1].width, c.width) << c.name;
+        EXPECT_EQ(got[1].height, c.height) << c.name;
+    }
+
+    PushWindowEvent(sdl, SDL_WINDOWEVENT_CLOSE);
+    const std::vector<InputEvent> closing = Collect([](const std::vector<InputEvent>& events) {
+        return std::any_of(events.begin(), events.end(), [](const InputEvent& e) { return e.type == EventType::Close; });
+    });
+    EXPECT_TRUE(std::any_of(closing.begin(), closing.end(),
+                            [&](const InputEvent& e) { return e.type == EventType::Close && e.window == id; }));
+}
+
+}  // namespace
+}  // namespace platform::display

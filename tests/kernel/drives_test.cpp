@@ -1,0 +1,108 @@
+// Drives and the current directory: drive C: only, the directory text as the
+// program reads it, and changes of directory for the whole process.
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kernel_fixture.h"
+#include "platform/kernel.h"
+
+namespace {
+
+using kelvo::test::KernelTree;
+
+std::string CurrentDirText(USHORT drive = 0) {
+    char buffer[1024];
+    USHORT length = sizeof buffer;
+    EXPECT_EQ(DosQCurDir(drive, buffer, &length), NO_ERROR);
+    return buffer;
+}
+
+using Drives = KernelTree;
+
+TEST_F(Drives, OnlyDriveCExists) {
+    USHORT drive = 0;
+    ULONG map = 0;
+    ASSERT_EQ(DosQCurDisk(&drive, &map), NO_ERROR);
+    EXPECT_EQ(drive, 3);
+    EXPECT_EQ(map, 0x4u);
+
+    EXPECT_EQ(DosSelectDisk(3), NO_ERROR);
+    for (USHORT other : {0, 1, 2, 4, 26, 27, 0xFFFF}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(DosSelectDisk(other), ERROR_INVALID_DRIVE);
+        char buffer[8] = "x";
+        USHORT length = sizeof buffer;
+        if (other != 0) {
+            EXPECT_EQ(DosQCurDir(other, buffer, &length), ERROR_INVALID_DRIVE);
+        }
+    }
+    for (const char* name : {"A:\\", "D:\\", "d:", "Z:\\tmp", "1:\\"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(DosChDir(name, 0), ERROR_INVALID_DRIVE);
+        USHORT attributes = 0;
+        EXPECT_EQ(DosQFileMode(name, &attributes, 0), ERROR_INVALID_DRIVE);
+    }
+}
+
+TEST_F(Drives, ChangeDirectoryRoundTrip) {
+    MakeDir("GIFS/OLD");
+    ASSERT_EQ(DosChDir(Dos("GIFS").c_str(), 0), NO_ERROR);
+    EXPECT_EQ(std::filesystem::current_path(), Host("GIFS"));
+    EXPECT_EQ(CurrentDirText(), DirText("GIFS"));
+    EXPECT_EQ(CurrentDirText(3), DirText("GIFS"));
+    EXPECT_NE(CurrentDirText().find('\\'), std::string::npos);
+    EXPECT_EQ(CurrentDirText().find('/'), std::string::npos);
+
+    ASSERT_EQ(DosChDir("OLD", 0), NO_ERROR);
+    EXPECT_EQ(CurrentDirText(), DirText("GIFS\\OLD"));
+    ASSERT_EQ(DosChDir("..", 0), NO_ERROR);
+    ASSERT_EQ(DosChDir("..", 0), NO_ERROR);
+    EXPECT_EQ(CurrentDirText(), DirText());
+
+    // A refused change leaves the directory where it was.
+    MakeFile("CAT.GIF");
+    EXPECT_EQ(DosChDir("MISSING", 0), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(DosChDir("CAT.GIF", 0), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(DosChDir("", 0), ERROR_INVALID_NAME);
+    EXPECT_EQ(CurrentDirText(), DirText());
+}
+
+TEST_F(Drives, RootIsEmptyAndDotDotStaysThere) {
+    ASSERT_EQ(DosChDir("c:\\", 0), NO_ERROR);
+    EXPECT_EQ(CurrentDirText(), "");
+    ASSERT_EQ(DosChDir("..", 0), NO_ERROR);
+    EXPECT_EQ(CurrentDirText(), "");
+    EXPECT_EQ(std::filesystem::current_path(), "/");
+}
+
+TEST_F(Drives, DirectoryTextThatDoesNotFitOverflowsWithinTheBuffer) {
+    ASSERT_EQ(DosChDir(Dos().c_str(), 0), NO_ERROR);
+    const std::string text = DirText();
+    const USHORT needed = static_cast<USHORT>(text.size() + 1);
+
+    for (USHORT given : {USHORT(needed - 1), USHORT(1)}) {
+        SCOPED_TRACE(given);
+        char buffer[1024];
+        std::memset(buffer, '#', sizeof buffer);
+        USHORT length = given;
+        EXPECT_EQ(DosQCurDir(0, buffer, &length), ERROR_BUFFER_OVERFLOW);
+        EXPECT_EQ(length, needed);
+        EXPECT_EQ(buffer[0], '\0');
+        for (std::size_t i = given; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], '#') << "written past the buffer at " << i;
+    }
+
+    char untouched = '#';
+    USHORT length = 0;
+    EXPECT_EQ(DosQCurDir(0, &untouched, &length), ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(length, needed);
+    EXPECT_EQ(untouched, '#');
+
+    char exact[1024];
+    length = needed;
+    ASSERT_EQ(DosQCurDir(0, exact, &length), NO_ERROR);
+    EXPECT_EQ(exact, text);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Xvfb is started with -displayfd: the server picks a free display number and
+// writes it to the pipe once it is ready for clients. The child asks to be
+// sent SIGTERM when the test process dies, so a crashed test leaves no server.
+#include "support-x11/xvfb.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace kelvo::test {
+namespace {
+
+constexpr auto kStartTimeout = std::chrono::seconds(15);
+constexpr auto kStopTimeout = std::chrono::seconds(5);
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { Close(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    void Close() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+bool WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+void Stop(pid_t pid) {
+    kill(pid, SIGTERM);
+    if (!WaitForExit(pid, kStopTimeout)) {
+        kill(pid, SIGKILL);
+        WaitForExit(pid, kStopTimeout);
+    }
+}
+
+// True once the server's local socket takes a connection.
+bool Accepts(const std::string& number) {
+    Fd socket_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket_fd.get() < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    if (path.size() >= sizeof(address.sun_path)) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return connect(socket_fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Xvfb> Xvfb::Start(std::string* why, int width, int height) {
+    const auto fail = [&](std::string message) -> std::unique_ptr<Xvfb> {
+        if (why != nullptr) *why = std::move(message);
+        return nullptr;
+    };
+    if (!ToolAvailable("Xvfb")) return fail("Xvfb is not installed (Debian package xvfb)");
+
+    int ends[2];
+    if (pipe(ends) != 0) return fail("cannot make a pipe for Xvfb");
+    Fd readEnd(ends[0]);
+    Fd writeEnd(ends[1]);
+    fcntl(readEnd.get(), F_SETFD, FD_CLOEXEC);
+
+    const std::string fd = std::to_string(writeEnd.get());
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) return fail("cannot fork for Xvfb");
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    writeEnd.Close();
+
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (number.empty() || number.back() != '\n') {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd waiting{readEnd.get(), POLLIN, 0};
+        if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[16];
+        const ssize_t got = read(readEnd.get(), buffer, sizeof buffer);
+        if (got <= 0) break;
+        number.append(buffer, static_cast<size_t>(got));
+    }
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+        Stop(pid);
+        return fail("Xvfb did not start (no display number within " + std::to_string(kStartTimeout.count()) + " s)");
+    }
+    while (!Accepts(number)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            Stop(pid);
+            return fail("Xvfb :" + number + " does not accept connections");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::unique_ptr<Xvfb>(new Xvfb(pid, ":" + number));
+}
+
+Xvfb::~Xvfb() { Stop(pid_); }
+
+void Xvfb::Export() const { setenv("DISPLAY", display_.c_str(), 1); }
+
+int RunX11Tool(const std::vector<std::string>& argv, std::string* out) {
+    TempDir folder;
+    const std::string file = folder.File("stdout");
+    const int status = RunTool(argv, file);
+    if (out != nullptr) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        *out = text.str();
+        while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
+    }
+    return status;
+}
+
+}  // namespace kelvo::test
