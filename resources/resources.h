@@ -12,6 +12,13 @@
 #define ICON_BITS_OFFSET 32
 #define ICON_RESOURCE_SIZE (ICON_BITS_OFFSET + 2 * ICON_SIZE * ICON_SIZE / 8)
 
+#define CODEPAGE_850 850
+
 extern const std::array<BYTE, ICON_RESOURCE_SIZE> IconResource;
+extern const MENUDEF MainMenu;
+extern const ACCELTABLEDEF MainAccelerators;
+extern const DLGTEMPLATEDEF OpenDialog;
+extern const DLGTEMPLATEDEF InfoDialog;
+extern const DLGTEMPLATEDEF AboutDialog;
 
 #endif
