@@ -1,0 +1,33 @@
+// Default window processing, as one table indexed by message: a message with
+// no entry (WM_COMMAND, WM_CREATE and every unknown one) does nothing and
+// answers 0. The window system adds entries here as it grows.
+#include <array>
+#include <utility>
+
+#include "window/dispatch.h"
+
+namespace platform::window {
+namespace {
+
+using Handler = MRESULT (*)(HWND hwnd, MPARAM mp1, MPARAM mp2);
+
+// Closing a window ends its thread's message loop.
+MRESULT Close(HWND hwnd, MPARAM, MPARAM) {
+    PostMessage(hwnd, WM_QUIT, 0, 0);
+    return 0;
+}
+
+constexpr std::array<std::pair<USHORT, Handler>, 1> kDefaults{{
+    {WM_CLOSE, Close},
+}};
+
+}  // namespace
+
+MRESULT DefaultProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    for (const auto& [message, handler] : kDefaults) {
+        if (message == msg) return handler(hwnd, mp1, mp2);
+    }
+    return 0;
+}
+
+}  // namespace platform::window

@@ -1,0 +1,41 @@
+// Sends across threads. A send to a window of another thread is queued on
+// that window's queue and delivered on its thread, inside its WinGetMsg or any
+// loop nested in it, while the sender waits. A sender that has a queue keeps
+// delivering the sends addressed to it while it waits, so two threads that
+// send to each other do not deadlock; a sender without one (the decoder
+// thread) simply waits.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "platform/window.h"
+#include "window/event_source.h"
+
+namespace platform::window {
+
+class MessageQueue;
+
+struct SendRecord {
+    SendRecord(HWND window, USHORT message, MPARAM param1, MPARAM param2, std::shared_ptr<EventSource> wake)
+        : hwnd(window), msg(message), mp1(param1), mp2(param2), replyWake(std::move(wake)) {}
+
+    const HWND hwnd;
+    const USHORT msg;
+    const MPARAM mp1;
+    const MPARAM mp2;
+    const std::shared_ptr<EventSource> replyWake;
+    MRESULT result = 0;  // written once, before `done`
+    std::atomic<bool> done{false};
+
+    void Complete(MRESULT answer);
+};
+
+// Delivers `msg` on the thread of `target` and waits for the answer; 0 when
+// the queue is closed before it is delivered.
+MRESULT SendAcross(MessageQueue& target, HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+
+// Delivers every send waiting on `queue`; the calling thread is its owner.
+void DeliverSends(MessageQueue& queue);
+
+}  // namespace platform::window

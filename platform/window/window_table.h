@@ -1,0 +1,76 @@
+// The table of windows. Each window keeps its class and procedure, its place
+// in the tree (parent, owner, children in z-order, topmost first), its id,
+// style, text and rectangle (relative to its parent), and the queue of the
+// thread it belongs to. The desktop and the object window are roots with
+// fixed handles and no record. One lock guards the whole table: hold an
+// Access only to read or change records, never across a call of a window
+// procedure.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+#include "window/classes.h"
+#include "window/handles.h"
+
+namespace platform::window {
+
+struct Window {
+    HWND handle = 0;
+    std::shared_ptr<const WindowClass> windowClass;
+    PFNWP procedure = nullptr;
+    HWND parent = 0;
+    HWND owner = 0;
+    USHORT id = 0;
+    ULONG style = 0;
+    std::string text;
+    LONG x = 0;
+    LONG y = 0;
+    LONG cx = 0;
+    LONG cy = 0;
+    HMQ queue = 0;
+    std::vector<HWND> children;
+    std::vector<BYTE> windowData;  // the class's window words, zeroed
+    bool destroying = false;
+};
+
+bool IsRoot(HWND hwnd);
+
+class WindowTable {
+public:
+    class Access {
+    public:
+        explicit Access(WindowTable& table) : table_(table), lock_(table.mutex_) {}
+
+        Window* Find(HWND hwnd) const { return table_.windows_.Find(hwnd); }
+        // The children of a root or a window; null for anything else.
+        std::vector<HWND>* ChildrenOf(HWND parent) const;
+        // Returns 0 when the table is full.
+        HWND Insert(std::shared_ptr<Window> window);
+        void Remove(HWND hwnd) { table_.windows_.Remove(hwnd); }
+        size_t Count() const { return table_.windows_.Count(); }
+
+        SIZEL DesktopSize() const { return table_.desktopSize_; }
+        void SetDesktopSize(SIZEL size) { table_.desktopSize_ = size; }
+
+    private:
+        WindowTable& table_;
+        std::lock_guard<std::mutex> lock_;
+    };
+
+    Access Lock() { return Access(*this); }
+
+private:
+    std::mutex mutex_;
+    HandleTable<Window, HandleKind::window> windows_;
+    std::vector<HWND> desktopChildren_;
+    std::vector<HWND> objectChildren_;
+    SIZEL desktopSize_{1280, 1024};
+};
+
+WindowTable& Windows();
+
+}  // namespace platform::window
