@@ -14,6 +14,7 @@
 #include "platform/host/graphics.h"
 #include "platform/host/kernel.h"
 #include "support/gif_writer.h"
+#include "support/interlace.h"
 #include "support/picture.h"
 #include "support/temp_dir.h"
 #include "tools/decode_runner.h"
@@ -104,12 +105,8 @@ TEST_F(DecodeTest, LaterImagesReplaceEarlierOnesAndImagesAreClippedToTheScreen) 
 TEST_F(DecodeTest, InterlacedRowsLandInTheFourPassOrder) {
     for (int height = 1; height <= 10; ++height) {
         SCOPED_TRACE("height " + std::to_string(height));
-        // Line k of the file has index k; rows in the order of the passes.
-        std::vector<int> order;
-        for (int r = 0; r < height; r += 8) order.push_back(r);
-        for (int r = 4; r < height; r += 8) order.push_back(r);
-        for (int r = 2; r < height; r += 4) order.push_back(r);
-        for (int r = 1; r < height; r += 2) order.push_back(r);
+        // Line k of the file has index k + 1.
+        const std::vector<int> order = kelvo::test::InterlacedRows(height);
         std::vector<uint8_t> indices;
         for (int k = 0; k < height; ++k)
             for (int x = 0; x < 8; ++x) indices.push_back(static_cast<uint8_t>(k + 1));
