@@ -54,7 +54,7 @@ struct Selected {
 std::optional<Selected> SelectedIn(HPS hps) {
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
-    const auto ps = registry.spaces.Find(hps);
+    const auto ps = registry.spaces.Share(hps);
     if (ps == nullptr) return std::nullopt;
     return Selected{ps->hab, ps->bitmap};
 }
@@ -137,7 +137,7 @@ HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER pbmih, ULONG flOptions, PBYTE
 HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
-    const auto ps = registry.spaces.Find(hps);
+    const auto ps = registry.spaces.Share(hps);
     if (ps == nullptr) return HBM_ERROR;
     const HBITMAP previous = ps->hbm;
     std::shared_ptr<Bitmap> bitmap;
@@ -146,7 +146,7 @@ HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
             Record(ps->hab, Error::incompatibleBitmap);
             return HBM_ERROR;
         }
-        bitmap = registry.bitmaps.Find(hbm);
+        bitmap = registry.bitmaps.Share(hbm);
         if (bitmap == nullptr) {
             Record(ps->hab, Error::invalidHandle);
             return HBM_ERROR;
@@ -167,7 +167,7 @@ HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
 BOOL GpiDeleteBitmap(HBITMAP hbm) {
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
-    const auto bitmap = registry.bitmaps.Find(hbm);
+    const auto bitmap = registry.bitmaps.Share(hbm);
     if (bitmap == nullptr) return FALSE;
     if (bitmap->selectedIn != 0) {
         Record(bitmap->hab, Error::bitmapInUse);

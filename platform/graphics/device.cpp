@@ -19,7 +19,7 @@ namespace {
 HDC Open(HAB hab, std::shared_ptr<WindowTarget> target, HDC hdcComp) {
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
-    if (hdcComp != 0 && registry.dcs.Find(hdcComp) == nullptr) {
+    if (hdcComp != 0 && registry.dcs.Share(hdcComp) == nullptr) {
         Record(hab, Error::invalidHandle);
         return 0;
     }
@@ -42,7 +42,7 @@ HDC OpenWindowDC(HAB hab, std::shared_ptr<WindowTarget> target) {
 bool CloseWindowDC(HDC hdc) {
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
-    const auto dc = registry.dcs.Find(hdc);
+    const auto dc = registry.dcs.Share(hdc);
     if (dc == nullptr || !dc->isWindow) return false;
     registry.dcs.Remove(hdc);
     dc->window.reset();
@@ -52,7 +52,7 @@ bool CloseWindowDC(HDC hdc) {
 HDC DeviceOfPS(HPS hps) {
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
-    const auto ps = registry.spaces.Find(hps);
+    const auto ps = registry.spaces.Share(hps);
     return ps == nullptr ? 0 : ps->hdc;
 }
 
@@ -74,7 +74,7 @@ HDC DevOpenDC(HAB hab, LONG lType, PCSZ, LONG lCount, PDEVOPENDATA, HDC hdcComp)
 BOOL DevCloseDC(HDC hdc) {
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
-    const auto dc = registry.dcs.Find(hdc);
+    const auto dc = registry.dcs.Share(hdc);
     if (dc == nullptr) return FALSE;
     if (dc->isWindow) {
         Record(dc->hab, Error::invalidParameter);
@@ -93,7 +93,7 @@ BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray) {
     {
         Registry& registry = GetRegistry();
         std::lock_guard lock(registry.mutex);
-        const auto dc = registry.dcs.Find(hdc);
+        const auto dc = registry.dcs.Share(hdc);
         if (dc == nullptr) return FALSE;
         hab = dc->hab;
     }

@@ -29,7 +29,7 @@ struct Destination {
 Destination Resolve(HPS hps) {
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
-    const auto ps = registry.spaces.Find(hps);
+    const auto ps = registry.spaces.Share(hps);
     Destination d;
     if (ps == nullptr) {
         d.error = Error::invalidHandle;

@@ -13,7 +13,7 @@ std::optional<BitmapPels> ReadBitmap(HBITMAP hbm) {
     {
         graphics::Registry& registry = graphics::GetRegistry();
         std::lock_guard lock(registry.mutex);
-        bitmap = registry.bitmaps.Find(hbm);
+        bitmap = registry.bitmaps.Share(hbm);
     }
     if (bitmap == nullptr) return std::nullopt;
     std::lock_guard lock(bitmap->pelsMutex);
@@ -23,7 +23,7 @@ std::optional<BitmapPels> ReadBitmap(HBITMAP hbm) {
 HBITMAP SelectedBitmap(HPS hps) {
     graphics::Registry& registry = graphics::GetRegistry();
     std::lock_guard lock(registry.mutex);
-    const auto ps = registry.spaces.Find(hps);
+    const auto ps = registry.spaces.Share(hps);
     return ps == nullptr ? 0 : ps->hbm;
 }
 

@@ -15,7 +15,7 @@ namespace {
 bool SetClip(HPS hps, std::optional<Rect> clip) {
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
-    const auto ps = registry.spaces.Find(hps);
+    const auto ps = registry.spaces.Share(hps);
     if (ps == nullptr) return false;
     ps->paintClip = clip;
     return true;
@@ -40,7 +40,7 @@ HPS GpiCreatePS(HAB hab, HDC hdc, PSIZEL, ULONG flOptions) {
     }
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
-    const auto dc = registry.dcs.Find(hdc);
+    const auto dc = registry.dcs.Share(hdc);
     if (dc == nullptr) {
         Record(hab, Error::invalidHandle);
         return 0;
@@ -77,7 +77,7 @@ LONG GpiQueryColorIndex(HPS hps, ULONG flOptions, LONG lRgbColor) {
     {
         Registry& registry = GetRegistry();
         std::lock_guard lock(registry.mutex);
-        const auto ps = registry.spaces.Find(hps);
+        const auto ps = registry.spaces.Share(hps);
         if (ps == nullptr) return GPI_ALTERROR;
         hab = ps->hab;
     }

@@ -1,89 +1,15 @@
-// A table of window-system objects behind 32-bit handles. A handle packs the
-// kind of object (top 4 bits), the slot's generation (16 bits) and the slot
-// index plus one (low 12 bits): 0, the well-known windows 1 to 4, a stale
-// handle and a handle of another kind never find an object. The caller
-// guards the table with its own lock.
+// Handles of the window-system objects: windows and message queues. Their
+// kinds differ from the graphics ones, and 0 and the well-known windows 1 to
+// 4 never find an object.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <deque>
-#include <memory>
-#include <vector>
-
-#include "platform/types.h"
+#include "common/handle_table.h"
 
 namespace platform::window {
 
 enum class HandleKind : uint32_t { window = 5, queue = 6 };
 
 template <typename T, HandleKind kKind>
-class HandleTable {
-public:
-    static constexpr size_t kCapacity = 0xFFF;
-
-    // Returns 0 when the table is full.
-    LHANDLE Insert(std::shared_ptr<T> object) {
-        size_t index;
-        if (!free_.empty()) {
-            index = free_.front();
-            free_.pop_front();
-        } else if (slots_.size() < kCapacity) {
-            index = slots_.size();
-            slots_.emplace_back();
-        } else {
-            return 0;
-        }
-        Slot& slot = slots_[index];
-        slot.generation = static_cast<uint16_t>(slot.generation + 1);
-        slot.object = std::move(object);
-        ++count_;
-        return (static_cast<uint32_t>(kKind) << 28) | (uint32_t{slot.generation} << 12) |
-               static_cast<uint32_t>(index + 1);
-    }
-
-    T* Find(LHANDLE handle) const {
-        const size_t index = IndexOf(handle);
-        return index == kNone ? nullptr : slots_[index].object.get();
-    }
-
-    std::shared_ptr<T> Share(LHANDLE handle) const {
-        const size_t index = IndexOf(handle);
-        return index == kNone ? nullptr : slots_[index].object;
-    }
-
-    std::shared_ptr<T> Remove(LHANDLE handle) {
-        const size_t index = IndexOf(handle);
-        if (index == kNone) return nullptr;
-        // Slots are reused oldest first, so a stale handle stays stale for as
-        // long as possible.
-        free_.push_back(index);
-        --count_;
-        return std::move(slots_[index].object);
-    }
-
-    size_t Count() const { return count_; }
-
-private:
-    struct Slot {
-        std::shared_ptr<T> object;
-        uint16_t generation = 0;
-    };
-
-    static constexpr size_t kNone = SIZE_MAX;
-
-    size_t IndexOf(LHANDLE handle) const {
-        if ((handle >> 28) != static_cast<uint32_t>(kKind)) return kNone;
-        const size_t number = handle & 0xFFFu;
-        if (number == 0 || number > slots_.size()) return kNone;
-        const Slot& slot = slots_[number - 1];
-        if (slot.object == nullptr || slot.generation != ((handle >> 12) & 0xFFFFu)) return kNone;
-        return number - 1;
-    }
-
-    std::vector<Slot> slots_;
-    std::deque<size_t> free_;
-    size_t count_ = 0;
-};
+using HandleTable = platform::HandleTable<T, static_cast<uint32_t>(kKind)>;
 
 }  // namespace platform::window
