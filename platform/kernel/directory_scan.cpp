@@ -3,6 +3,7 @@
 // kind of entry each is. The kept list is trimmed as it grows, so a huge
 // directory costs at most twice the entry limit.
 #include "kernel/directory_scan.h"
+#include "kernel/path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -27,7 +28,7 @@ using UniqueDir = std::unique_ptr<DIR, DirCloser>;
 bool IsRoot(int directoryFd) {
     struct stat here {};
     struct stat root {};
-    return ::fstat(directoryFd, &here) == 0 && ::stat("/", &root) == 0 && here.st_dev == root.st_dev &&
+    return ::fstat(directoryFd, &here) == 0 && ::stat(DriveRoot().c_str(), &root) == 0 && here.st_dev == root.st_dev &&
            here.st_ino == root.st_ino;
 }
 

@@ -45,9 +45,16 @@ Status QueryCurrentDirectory(USHORT drive, PSZ buffer, PUSHORT length) {
     return CopyOut(*text, buffer, length);
 }
 
+// ".." at the root of the drive stays there, also when the root is a folder.
+bool AtDriveRoot() {
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) != nullptr && DriveRoot() == buffer;
+}
+
 Status ChangeDirectory(PCSZ name) {
     Result<std::string> path = MapPath(name);
     if (!path.ok()) return path.error();
+    if (*path == ".." && AtDriveRoot()) return std::nullopt;
     if (::chdir(path->c_str()) != 0) {
         const Error error = FromErrno(errno, Error::pathNotFound);
         return error == Error::fileNotFound ? Error::pathNotFound : error;

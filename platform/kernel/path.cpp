@@ -4,8 +4,36 @@
 #include "kernel/path.h"
 
 #include <cstring>
+#include <mutex>
+
+#include "common/no_destructor.h"
+#include "platform/host/kernel.h"
 
 namespace platform::kernel {
+namespace {
+
+struct Root {
+    std::mutex mutex;
+    std::string folder = "/";
+};
+
+Root& root() {
+    static NoDestructor<Root> instance;
+    return *instance;
+}
+
+}  // namespace
+
+std::string DriveRoot() {
+    std::lock_guard lock(root().mutex);
+    return root().folder;
+}
+
+void SetDriveRoot(std::string hostFolder) {
+    while (hostFolder.size() > 1 && hostFolder.back() == '/') hostFolder.pop_back();
+    std::lock_guard lock(root().mutex);
+    root().folder = hostFolder.empty() ? "/" : std::move(hostFolder);
+}
 
 Status CheckDrive(USHORT drive) {
     if (drive == 0 || drive == kDriveC) return std::nullopt;
@@ -29,10 +57,18 @@ Result<std::string> MapPath(PCSZ name) {
     for (char& c : host) {
         if (c == '\\') c = '/';
     }
+    if (host.front() == '/') {
+        const std::string drive = DriveRoot();
+        if (drive != "/") host.insert(0, drive);
+    }
     return host;
 }
 
 std::string ToDriveRelative(std::string_view hostDirectory) {
+    const std::string drive = DriveRoot();
+    if (drive != "/" && hostDirectory.substr(0, drive.size()) == drive &&
+        (hostDirectory.size() == drive.size() || hostDirectory[drive.size()] == '/'))
+        hostDirectory.remove_prefix(drive.size());
     while (!hostDirectory.empty() && hostDirectory.front() == '/') hostDirectory.remove_prefix(1);
     while (!hostDirectory.empty() && hostDirectory.back() == '/') hostDirectory.remove_suffix(1);
     std::string text(hostDirectory);
@@ -52,3 +88,9 @@ Result<SearchPath> MapSearchPath(PCSZ pattern) {
 }
 
 }  // namespace platform::kernel
+
+namespace platform::host {
+
+void MapDriveC(const std::string& hostFolder) { platform::kernel::SetDriveRoot(hostFolder); }
+
+}  // namespace platform::host

@@ -18,6 +18,11 @@ inline constexpr ULONG kDriveMap = 1u << (kDriveC - 1);
 // invalidName before anything is copied.
 inline constexpr std::size_t kMaxPathBytes = 4095;
 
+// The host folder that C:\ stands for: "/" unless a test has put it in a
+// folder of its own (host/kernel.h). Never ends in a slash but as "/".
+std::string DriveRoot();
+void SetDriveRoot(std::string hostFolder);
+
 // Drive 0 is the current drive; anything but C: is invalidDrive.
 Status CheckDrive(USHORT drive);
 
@@ -28,8 +33,8 @@ Status CheckDrive(USHORT drive);
 // other than C: invalidDrive.
 Result<std::string> MapPath(PCSZ name);
 
-// The current directory text for a host directory: "/" gives "", "/a/b" gives
-// "a\b".
+// The current directory text for a host directory below the drive root: the
+// root gives "", "/a/b" gives "a\b".
 std::string ToDriveRelative(std::string_view hostDirectory);
 
 // A search pattern split into the directory to read and the last component

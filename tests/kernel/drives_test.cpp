@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel_fixture.h"
+#include "platform/host/kernel.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -106,3 +107,24 @@ TEST_F(Drives, DirectoryTextThatDoesNotFitOverflowsWithinTheBuffer) {
 }
 
 }  // namespace
+
+TEST_F(Drives, DriveCCanStandForAFolderOfItsOwn) {
+    MakeDir("PICTURES/GIF");
+    platform::host::MapDriveC(Host("").string());
+    ASSERT_EQ(DosChDir("C:\\PICTURES\\GIF", 0), NO_ERROR);
+    EXPECT_EQ(CurrentDirText(), "PICTURES\\GIF");
+    ASSERT_EQ(DosChDir("..", 0), NO_ERROR);
+    ASSERT_EQ(DosChDir("..", 0), NO_ERROR);
+    EXPECT_EQ(CurrentDirText(), "");
+    // Its root is the top: ".." stays there and is not listed.
+    ASSERT_EQ(DosChDir("..", 0), NO_ERROR);
+    EXPECT_EQ(std::filesystem::current_path(), Host("PICTURES").parent_path());
+    FILEFINDBUF found;
+    HDIR hdir = HDIR_CREATE;
+    USHORT count = 1;
+    ASSERT_EQ(DosFindFirst("C:\\*", &hdir, FILE_DIRECTORY, &found, sizeof found, &count, 0), NO_ERROR);
+    EXPECT_STREQ(found.achName, "PICTURES");
+    EXPECT_EQ(DosFindNext(hdir, &found, sizeof found, &count), ERROR_NO_MORE_FILES);
+    DosFindClose(hdir);
+    platform::host::MapDriveC("/");
+}

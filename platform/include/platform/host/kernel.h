@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "platform/types.h"
 
@@ -33,6 +34,11 @@ void SetReadObserver(ReadObserver observer);
 
 // While set, every _beginthread fails and returns -1.
 void SetThreadStartsFail(bool fail);
+
+// Lets C:\ stand for a folder of the test's own instead of the file system's
+// root, so that paths such as C:\PICTURES\GIF can be made in a temporary
+// folder. The process's current directory is not changed.
+void MapDriveC(const std::string& hostFolder);
 
 }  // namespace platform::host
 

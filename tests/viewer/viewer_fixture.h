@@ -1,0 +1,139 @@
+// Runs the viewer's own main on a window thread with the headless display, in
+// a temporary folder that becomes the current directory, and drives it with
+// real keys and clicks through the automation API.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "kelvo.h"
+#include "platform/host/automation.h"
+#include "support/gif_writer.h"
+#include "support/temp_dir.h"
+
+int KelvoMain(int argc, char* argv[]);
+
+namespace kelvo::test {
+
+namespace automation = platform::automation;
+
+// The test picture: pel (x, y from the top) has the index (7x + 13y) mod 255,
+// each index a colour of its own; index 255, the background, is a colour no
+// pel of the picture has.
+inline Rgb PictureColour(int index) {
+    if (index == 255) return {1, 2, 3};
+    return {uint8_t(index), uint8_t(255 - index), uint8_t((index * 37) % 256)};
+}
+inline uint32_t PicturePel(int x, int yFromTop) { return PictureColour((7 * x + 13 * yFromTop) % 255).Packed(); }
+inline uint32_t BackgroundPel() { return PictureColour(255).Packed(); }
+
+inline std::vector<uint8_t> PictureFile(int width, int height, bool trailer = true) {
+    std::vector<Rgb> map;
+    for (int i = 0; i < 256; ++i) map.push_back(PictureColour(i));
+    std::vector<uint8_t> indices;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) indices.push_back(static_cast<uint8_t>((7 * x + 13 * y) % 255));
+    GifWriter gif;
+    gif.Header(static_cast<uint16_t>(width), static_cast<uint16_t>(height), map, 255)
+        .Image({.width = static_cast<uint16_t>(width), .height = static_cast<uint16_t>(height)})
+        .Pixels(8, indices);
+    if (trailer) gif.Trailer();
+    return gif.Bytes();
+}
+
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(chdir(dir_.path().c_str()), 0); }
+
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) { ASSERT_TRUE(SaveBytes(dir_.File(name), bytes)); }
+
+    // Starts the viewer; the About dialog is up afterwards.
+    void Start() {
+        ASSERT_TRUE(automation::StartProgram(KelvoMain));
+        automation::WaitIdle();
+        frame_ = automation::MainFrame();
+        ASSERT_NE(frame_, 0u);
+        client_ = Child(frame_, FID_CLIENT);
+        menu_ = Child(frame_, FID_MENU);
+        vscroll_ = Child(frame_, FID_VERTSCROLL);
+        hscroll_ = Child(frame_, FID_HORZSCROLL);
+    }
+
+    static HWND Child(HWND parent, USHORT id) { return automation::FindWindow({.id = id, .parent = parent}); }
+
+    // The dialog or message box in front, 0 when the frame is active.
+    HWND Front() const {
+        const HWND active = automation::ActiveWindow();
+        return active == frame_ ? 0 : active;
+    }
+
+    void Press(USHORT vk) {
+        automation::PressKey(vk);
+        automation::WaitIdle();
+    }
+
+    // File, then an item of it by its mnemonic, through the keyboard.
+    void ChooseFromFileMenu(char32_t mnemonic) {
+        automation::PressKey(VK_F10);
+        automation::PressChar(U'f');
+        automation::PressChar(mnemonic);
+        automation::WaitIdle();
+    }
+
+    // Opens the file through the Open dialog: Tab to the file list, its first
+    // letter, Enter.
+    void OpenFile(const std::string& name) {
+        ChooseFromFileMenu(U'o');
+        ASSERT_NE(Front(), 0u) << "no Open dialog";
+        automation::PressKey(VK_TAB);
+        automation::TypeText(name.substr(0, 1));
+        automation::PressKey(VK_NEWLINE);
+        automation::WaitIdle();
+    }
+
+    std::string Title() const { return automation::WindowText(frame_); }
+    std::string PathOf(const std::string& name) const { return "C:" + SlashesToBackslashes(dir_.File(name)); }
+    static std::string SlashesToBackslashes(std::string path) {
+        for (char& c : path)
+            if (c == '/') c = '\\';
+        return path;
+    }
+
+    bool ItemDisabled(USHORT id) const { return automation::MenuItemAttributes(menu_, id, MIA_DISABLED) != 0; }
+
+    // Sizes the frame so that the client area is cx x cy.
+    void SetClientSize(LONG cx, LONG cy) {
+        const RECTL f = automation::DesktopRect(frame_), c = automation::DesktopRect(client_);
+        ASSERT_TRUE(automation::ResizeNative(frame_, cx + (f.xRight - f.xLeft) - (c.xRight - c.xLeft),
+                                             cy + (f.yTop - f.yBottom) - (c.yTop - c.yBottom)));
+        automation::WaitIdle();
+        const RECTL now = automation::DesktopRect(client_);
+        ASSERT_EQ(now.xRight - now.xLeft, cx);
+        ASSERT_EQ(now.yTop - now.yBottom, cy);
+    }
+
+    platform::host::BitmapPels Client() const {
+        auto pels = automation::SnapshotWindow(client_);
+        EXPECT_TRUE(pels.has_value());
+        return pels.value_or(platform::host::BitmapPels{});
+    }
+
+    // The client's pels after a full repaint.
+    platform::host::BitmapPels Repainted() {
+        WinInvalidateRect(client_, nullptr, FALSE);
+        automation::WaitIdle();
+        return Client();
+    }
+
+    TempDir dir_;
+    HWND frame_ = 0, client_ = 0, menu_ = 0, vscroll_ = 0, hscroll_ = 0;
+};
+
+inline uint32_t PelAt(const platform::host::BitmapPels& pels, int x, int yFromBottom) {
+    return pels.pels[static_cast<size_t>(yFromBottom) * static_cast<size_t>(pels.width) + static_cast<size_t>(x)];
+}
+
+}  // namespace kelvo::test

@@ -1,0 +1,163 @@
+// The viewer as a whole, through its own main: start-up, the road of one file
+// from the Open dialog to the picture, the states that the title and the menu
+// show, and the ways out.
+#include "tests/viewer/viewer_fixture.h"
+
+#include "platform/host/kernel.h"
+
+namespace kelvo::test {
+namespace {
+
+TEST_F(ViewerTest, StartUpShowsTheAboutDialogOverAnIdleWindow) {
+    Start();
+    EXPECT_EQ(Title(), "KELVO - NONE");
+    EXPECT_EQ(automation::NativeTitle(frame_), "KELVO - NONE");
+    EXPECT_FALSE(automation::IsEnabled(vscroll_));
+    EXPECT_FALSE(automation::IsEnabled(hscroll_));
+    EXPECT_TRUE(ItemDisabled(501));
+    EXPECT_FALSE(ItemDisabled(401));
+    const HWND about = Front();
+    ASSERT_NE(about, 0u);
+    EXPECT_NE(automation::FindWindow({.text = "KELVO Viewer", .parent = about}), 0u);
+    Press(VK_NEWLINE);
+    EXPECT_EQ(Front(), 0u);
+    EXPECT_TRUE(automation::HasNativeIcon(frame_));
+}
+
+TEST_F(ViewerTest, AFileGoesFromWorkingToItsPathAndItsPicture) {
+    // Without a trailer the decoder reports the end of the file, and waits
+    // for the answer while it still owns the file.
+    Write("PICTURE.GIF", PictureFile(320, 200, false));
+    Start();
+    Press(VK_NEWLINE);
+    SetClientSize(640, 480);
+    OpenFile("PICTURE.GIF");
+
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_EQ(automation::MessageBoxes()[0].text, "Read Past End Of File");
+    EXPECT_EQ(Title(), "KELVO - Working...");
+    EXPECT_TRUE(ItemDisabled(401));
+    EXPECT_FALSE(ItemDisabled(501));
+    ASSERT_NE(Front(), 0u);
+
+    Press(VK_NEWLINE);
+    EXPECT_EQ(Title(), "KELVO - " + PathOf("PICTURE.GIF"));
+    EXPECT_FALSE(ItemDisabled(401));
+    EXPECT_FALSE(ItemDisabled(501));
+    // Centred: 160 pels left and right, 140 above and below.
+    const auto pels = Client();
+    EXPECT_EQ(PelAt(pels, 160, 479 - 140), PicturePel(0, 0));
+    EXPECT_EQ(PelAt(pels, 479, 140), PicturePel(319, 199));
+    EXPECT_EQ(PelAt(pels, 159, 240), BackgroundPel());
+    EXPECT_EQ(PelAt(pels, 480, 240), BackgroundPel());
+    EXPECT_EQ(PelAt(pels, 300, 139), BackgroundPel());
+}
+
+TEST_F(ViewerTest, CancelAndARefusedFileLeaveThePictureAndTheState) {
+    Write("GOOD.GIF", PictureFile(64, 48));
+    std::vector<uint8_t> notGif = PictureFile(64, 48);
+    notGif[4] = '9';
+    Write("NOTGIF.GIF", notGif);
+    Start();
+    Press(VK_NEWLINE);
+    OpenFile("GOOD.GIF");
+    const std::string shown = Title();
+    const auto before = Client();
+
+    ChooseFromFileMenu(U'o');
+    Press(VK_ESC);
+    EXPECT_EQ(Front(), 0u);
+    EXPECT_EQ(Title(), shown);
+
+    OpenFile("NOTGIF.GIF");
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_EQ(automation::MessageBoxes()[0].caption, "File Error");
+    EXPECT_EQ(automation::MessageBoxes()[0].text, PathOf("NOTGIF.GIF") + " is not a valid GIF File");
+    Press(VK_NEWLINE);
+    EXPECT_FALSE(ItemDisabled(401));
+    // The next paint shows the old picture under the rejected path.
+    const auto after = Repainted();
+    EXPECT_EQ(after.pels, before.pels);
+    EXPECT_EQ(Title(), "KELVO - " + PathOf("NOTGIF.GIF"));
+}
+
+TEST_F(ViewerTest, NewSaveAndResumeDoNothing) {
+    Start();
+    Press(VK_NEWLINE);
+    ChooseFromFileMenu(U'n');
+    ChooseFromFileMenu(U's');
+    ChooseFromFileMenu(U'a');
+    automation::PressKey(VK_F10);
+    automation::PressChar(U'x');
+    automation::PressChar(U'r');
+    automation::WaitIdle();
+    EXPECT_FALSE(automation::HasExited());
+    EXPECT_EQ(Front(), 0u);
+    EXPECT_EQ(Title(), "KELVO - NONE");
+}
+
+struct ExitCase {
+    const char* name;
+    void (*exit)(ViewerTest&, HWND frame);
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+class ViewerExitTest : public ViewerTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ViewerExitTest, EndsTheProcessWithStatusZero) {
+    Start();
+    Press(VK_NEWLINE);
+    GetParam().exit(*this, frame_);
+    EXPECT_EQ(automation::WaitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ViewerExitTest,
+                         ::testing::Values(ExitCase{"F3", [](ViewerTest&, HWND) { automation::PressKey(VK_F3); }},
+                                           ExitCase{"ExitMenu",
+                                                    [](ViewerTest&, HWND) {
+                                                        automation::PressKey(VK_F10);
+                                                        automation::PressChar(U'x');
+                                                        automation::PressChar(U'x');
+                                                    }},
+                                           ExitCase{"NativeClose",
+                                                    [](ViewerTest&, HWND frame) { automation::CloseNative(frame); }}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ViewerTest, ExitWhileALargeFileDecodesStopsTheDecoderFirst) {
+    Write("LARGE.GIF", PictureFile(4000, 3000));
+    Start();
+    Press(VK_NEWLINE);
+    ChooseFromFileMenu(U'o');
+    automation::PressKey(VK_TAB);
+    automation::TypeText("L");
+    automation::PressKey(VK_NEWLINE);
+    // F3 comes right after the hand-over, while the decoder is in the file.
+    automation::PressKey(VK_F3);
+    EXPECT_EQ(automation::WaitForExit(), 0);
+}
+
+TEST_F(ViewerTest, WithoutADecoderThreadOpenIsDisabledWheneverTheFileMenuOpens) {
+    platform::host::SetThreadStartsFail(true);
+    Start();
+    Press(VK_NEWLINE);
+    for (int i = 0; i < 2; ++i) {
+        automation::PressKey(VK_F10);
+        automation::PressChar(U'f');
+        automation::WaitIdle();
+        EXPECT_TRUE(ItemDisabled(401));
+        // Open cannot be chosen; About can.
+        automation::PressChar(U'o');
+        automation::WaitIdle();
+        EXPECT_EQ(Front(), 0u);
+        automation::PressChar(U'b');
+        automation::WaitIdle();
+        ASSERT_NE(Front(), 0u);
+        Press(VK_NEWLINE);
+    }
+    automation::PressKey(VK_F3);
+    EXPECT_EQ(automation::WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace kelvo::test
