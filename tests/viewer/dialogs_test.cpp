@@ -1,0 +1,278 @@
+// The Open dialog, the image information dialog and the About dialog, driven
+// with real keys and clicks; drive C: stands for the test's own folder, so
+// that its paths are short and known.
+#include "tests/viewer/viewer_fixture.h"
+
+#include <filesystem>
+
+#include "platform/host/kernel.h"
+
+namespace kelvo::test {
+namespace {
+
+class DialogTest : public ViewerTest {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        platform::host::MapDriveC(dir_.path().string());
+    }
+
+    void MakeDir(const std::string& relative) { std::filesystem::create_directories(dir_.path() / relative); }
+    void MakeFile(const std::string& relative, const std::vector<uint8_t>& bytes = PictureFile(8, 8)) {
+        ASSERT_TRUE(SaveBytes((dir_.path() / relative).string(), bytes));
+    }
+    void StartIn(const std::string& relative) {
+        ASSERT_EQ(chdir((dir_.path() / relative).c_str()), 0);
+        Start();
+        Press(VK_NEWLINE);
+    }
+
+    // Opens the Open dialog; the focus is then on the drive and directory list.
+    HWND OpenDialog() {
+        ChooseFromFileMenu(U'o');
+        const HWND dialog = Front();
+        EXPECT_NE(dialog, 0u);
+        return dialog;
+    }
+
+    static std::string ItemText(HWND dialog, USHORT id) {
+        return automation::WindowText(automation::FindWindow({.id = id, .parent = dialog}));
+    }
+
+    static std::vector<std::string> ListItems(HWND dialog, USHORT id) {
+        const HWND list = automation::FindWindow({.id = id, .parent = dialog});
+        std::vector<std::string> items;
+        const SHORT count = static_cast<SHORT>(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0));
+        for (SHORT i = 0; i < count; ++i) {
+            char text[300] = "";
+            WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text), MPFROMP(text));
+            items.push_back(text);
+        }
+        return items;
+    }
+};
+
+struct PathCase {
+    const char* directory;  // below C:, with slashes
+    const char* shown;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << (*c.directory ? c.directory : "root"); }
+
+class DialogPathTest : public DialogTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(DialogPathTest, ShowsTheShortenedCurrentDirectory) {
+    if (*GetParam().directory) MakeDir(GetParam().directory);
+    StartIn(GetParam().directory);
+    const HWND dialog = OpenDialog();
+    EXPECT_EQ(ItemText(dialog, 101), GetParam().shown);
+    EXPECT_EQ(ItemText(dialog, 102), "*.GIF");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shortening, DialogPathTest,
+    ::testing::Values(PathCase{"", "C:\\"}, PathCase{"PICTURES/GIF", "C:\\PICTURES\\GIF"},
+                      PathCase{"PICTURES/GIFS", "C:\\..\\GIFS"}, PathCase{"ABCDE/FGHIJ.KLM", "C:\\..\\FGHIJ.KLM"},
+                      PathCase{"OLD/PICTURES.OLD", "C:\\..\\PICTURES.OLD"},
+                      // A last component too long for the field keeps its end.
+                      PathCase{"A/VERY-LONG-DIRECTORY-NAME", "C:\\..\\Y-LONG-DIRECTORY-NAME"}));
+
+TEST_F(DialogTest, ListsHoldTheDrivesTheSubdirectoriesAndTheGifFilesSorted) {
+    MakeDir("HERE/zeta");
+    MakeDir("HERE/Alpha");
+    MakeDir("HERE/.hidden");
+    MakeFile("HERE/dog.gif");
+    MakeFile("HERE/CAT.GIF");
+    MakeFile("HERE/Bird.Gif");
+    MakeFile("HERE/README.TXT");
+    StartIn("HERE");
+    HWND dialog = OpenDialog();
+    EXPECT_EQ(ListItems(dialog, 103), (std::vector<std::string>{"[-C-]", "[..]", "[Alpha]", "[zeta]"}));
+    EXPECT_EQ(ListItems(dialog, 104), (std::vector<std::string>{"Bird.Gif", "CAT.GIF", "dog.gif"}));
+    Press(VK_ESC);
+    // At the root: the drives and the directories, no [..].
+    ASSERT_EQ(DosChDir("C:\\", 0), NO_ERROR);
+    dialog = OpenDialog();
+    EXPECT_EQ(ListItems(dialog, 103), (std::vector<std::string>{"[-C-]", "[HERE]"}));
+    EXPECT_TRUE(ListItems(dialog, 104).empty());
+}
+
+TEST_F(DialogTest, SelectingPreviewsAndEnterMovesIntoADirectory) {
+    MakeDir("TOP/GIFS");
+    MakeFile("TOP/GIFS/CAT.GIF");
+    StartIn("TOP");
+    const HWND dialog = OpenDialog();
+    const std::vector<std::pair<USHORT, std::string>> steps = {{VK_DOWN, "C:\\*.GIF"}, {VK_DOWN, "..\\*.GIF"}, {VK_DOWN, "GIFS\\*.GIF"}};
+    for (const auto& [key, preview] : steps) {
+        Press(key);
+        EXPECT_EQ(ItemText(dialog, 102), preview);
+        EXPECT_EQ(ItemText(dialog, 101), "C:\\TOP");
+    }
+    Press(VK_NEWLINE);
+    EXPECT_EQ(ItemText(dialog, 101), "C:\\TOP\\GIFS");
+    EXPECT_EQ(ItemText(dialog, 102), "*.GIF");
+    EXPECT_EQ(ListItems(dialog, 104), (std::vector<std::string>{"CAT.GIF"}));
+    // Open with the file picked.
+    automation::PressKey(VK_TAB);
+    automation::PressKey(VK_DOWN);
+    automation::WaitIdle();
+    EXPECT_EQ(ItemText(dialog, 102), "CAT.GIF");
+    const HWND open = automation::FindWindow({.text = "Open", .parent = dialog});
+    ASSERT_TRUE(automation::Click(open, automation::Centre(open)));
+    automation::WaitIdle();
+    EXPECT_STREQ(szGlobalFileName, "C:\\TOP\\GIFS\\CAT.GIF");
+    EXPECT_EQ(Title(), "KELVO - C:\\TOP\\GIFS\\CAT.GIF");
+}
+
+TEST_F(DialogTest, ADoubleClickOnAFileAtTheRootOpensIt) {
+    MakeFile("CAT.GIF");
+    StartIn("");
+    const HWND dialog = OpenDialog();
+    const HWND files = automation::FindWindow({.id = 104, .parent = dialog});
+    const RECTL r = automation::DesktopRect(files);
+    // The first entry is at the top of the list.
+    ASSERT_TRUE(automation::DoubleClick(files, {10, (r.yTop - r.yBottom) - 6}));
+    automation::WaitIdle();
+    EXPECT_EQ(Front(), 0u);
+    EXPECT_STREQ(szGlobalFileName, "C:\\CAT.GIF");
+}
+
+TEST_F(DialogTest, OpenWithNothingPickedNamesThePattern) {
+    MakeDir("GIFS");
+    StartIn("GIFS");
+    const HWND dialog = OpenDialog();
+    automation::PressKey(VK_TAB);
+    automation::PressKey(VK_TAB);
+    automation::PressKey(VK_NEWLINE);  // the Open button
+    automation::WaitIdle();
+    (void)dialog;
+    EXPECT_STREQ(szGlobalFileName, "C:\\GIFS\\*.GIF");
+    // The viewer then cannot open it: six end-of-file reports, then this one.
+    for (int i = 0; i < 6; ++i) Press(VK_NEWLINE);
+    const auto boxes = automation::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 7u);
+    EXPECT_EQ(boxes[6].text, "C:\\GIFS\\*.GIF is not a valid GIF File");
+}
+
+TEST_F(DialogTest, CancelKeepsTheFileNameButTheNextDialogStartsWhereThisOneWasLeft) {
+    MakeDir("TOP/GIFS");
+    StartIn("TOP");
+    strcpy(szGlobalFileName, "KEPT");
+    HWND dialog = OpenDialog();
+    for (int i = 0; i < 3; ++i) automation::PressKey(VK_DOWN);
+    Press(VK_NEWLINE);
+    ASSERT_EQ(ItemText(dialog, 101), "C:\\TOP\\GIFS");
+    const HWND cancel = automation::FindWindow({.text = "Cancel", .parent = dialog});
+    ASSERT_TRUE(automation::Click(cancel, automation::Centre(cancel)));
+    automation::WaitIdle();
+    EXPECT_EQ(Front(), 0u);
+    EXPECT_STREQ(szGlobalFileName, "KEPT");
+    dialog = OpenDialog();
+    EXPECT_EQ(ItemText(dialog, 101), "C:\\TOP\\GIFS");
+}
+
+TEST_F(DialogTest, ADirectoryBeginningWithADashIsTakenForADrive) {
+    MakeDir("TOP/-F-");
+    StartIn("TOP");
+    const HWND dialog = OpenDialog();
+    EXPECT_EQ(ListItems(dialog, 103), (std::vector<std::string>{"[-C-]", "[-F-]", "[..]"}));
+    automation::PressKey(VK_DOWN);
+    Press(VK_DOWN);
+    EXPECT_EQ(ItemText(dialog, 102), "F:\\*.GIF");
+    // No drive F: the dialog shows the drive text alone and only the drives.
+    Press(VK_NEWLINE);
+    EXPECT_EQ(ItemText(dialog, 101), "F:\\");
+    EXPECT_EQ(ListItems(dialog, 103), (std::vector<std::string>{"[-C-]"}));
+}
+
+TEST_F(DialogTest, ANotificationWithNothingSelectedChangesNothing) {
+    MakeDir("TOP/GIFS");
+    StartIn("TOP");
+    const HWND dialog = OpenDialog();
+    WinPostMsg(dialog, WM_CONTROL, MPFROM2SHORT(103, LN_ENTER), 0);
+    WinPostMsg(dialog, WM_CONTROL, MPFROM2SHORT(103, LN_SELECT), 0);
+    automation::WaitIdle();
+    EXPECT_EQ(ItemText(dialog, 101), "C:\\TOP");
+    EXPECT_EQ(ItemText(dialog, 102), "*.GIF");
+}
+
+TEST_F(DialogTest, ALongFileNameOpensWhole) {
+    const std::string name = "A picture whose name is far longer than eight and three.gif";
+    MakeFile(name, PictureFile(16, 16));
+    StartIn("");
+    OpenDialog();
+    automation::PressKey(VK_TAB);
+    automation::PressKey(VK_DOWN);
+    Press(VK_NEWLINE);
+    EXPECT_EQ(std::string(szGlobalFileName), "C:\\" + name);
+    EXPECT_EQ(Front(), 0u);
+    EXPECT_EQ(automation::MessageBoxes().size(), 0u);
+}
+
+struct InfoCase {
+    const char* name;
+    std::vector<uint8_t> file;
+    std::vector<std::string> texts;  // items 201 (after C:\), 202, 203, 204, 205, 206
+};
+
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.name; }
+
+class InfoDialogTest : public DialogTest, public ::testing::WithParamInterface<InfoCase> {};
+
+TEST_P(InfoDialogTest, ShowsTheScreenDescriptor) {
+    MakeFile("PIC.GIF", GetParam().file);
+    StartIn("");
+    OpenFile("PIC.GIF");
+    while (Front() != 0) Press(VK_NEWLINE);  // the reports of a short file
+    ASSERT_FALSE(ItemDisabled(501));
+    automation::PressKey(VK_F10);
+    automation::PressChar(U'i');
+    automation::PressChar(U'i');
+    automation::WaitIdle();
+    const HWND info = Front();
+    ASSERT_NE(info, 0u);
+    const std::vector<std::string>& texts = GetParam().texts;
+    EXPECT_EQ(ItemText(info, 201), "C:\\" + texts[0]);
+    for (USHORT id = 202; id <= 206; ++id) EXPECT_EQ(ItemText(info, id), texts[id - 201u]) << "item " << id;
+    // Esc and Help leave it open; Enter closes it.
+    Press(VK_ESC);
+    EXPECT_EQ(Front(), info);
+    const HWND help = automation::FindWindow({.id = 209, .parent = info});
+    ASSERT_TRUE(automation::Click(help, automation::Centre(help)));
+    automation::WaitIdle();
+    EXPECT_EQ(Front(), info);
+    Press(VK_NEWLINE);
+    EXPECT_EQ(Front(), 0u);
+}
+
+std::vector<uint8_t> ScreenOnly(uint16_t width, uint16_t height, uint8_t flags) {
+    GifWriter gif;
+    gif.Screen({.width = width, .height = height, .flags = flags}).Trailer();
+    std::vector<uint8_t> bytes = gif.Bytes();
+    bytes.insert(bytes.begin(), {'G', 'I', 'F', '8', '7', 'a'});
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, InfoDialogTest,
+    ::testing::Values(InfoCase{"EightBits", ScreenOnly(320, 200, 0x77), {"PIC.GIF", "320", "200", "N", "8", "256"}},
+                      InfoCase{"WithAGlobalMap", PictureFile(8, 8), {"PIC.GIF", "8", "8", "Y", "8", "256"}},
+                      InfoCase{"OneBit", ScreenOnly(640, 480, 0x00), {"PIC.GIF", "640", "480", "N", "1", "2"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(DialogTest, TheAboutDialogClosesOnlyWithOk) {
+    StartIn("");
+    ChooseFromFileMenu(U'b');
+    const HWND about = Front();
+    ASSERT_NE(about, 0u);
+    EXPECT_NE(automation::FindWindow({.text = "trademarks of CompuServe, Inc.", .parent = about}), 0u);
+    Press(VK_ESC);
+    EXPECT_EQ(Front(), about);
+    const HWND ok = automation::FindWindow({.text = "Ok", .parent = about});
+    ASSERT_TRUE(automation::Click(ok, automation::Centre(ok)));
+    automation::WaitIdle();
+    EXPECT_EQ(Front(), 0u);
+}
+
+}  // namespace
+}  // namespace kelvo::test
