@@ -62,14 +62,25 @@ void InitializeTable(SHORT sSize) {
 // still holds is taken, and the next byte needed starts another sub-block.
 static BOOL TakeDataByte(HWND hWnd) {
     if (sNumAvailByte <= 0) {
-        SHORT i;
+        SHORT i = 0;
         pPackedDataBuffer = PackedDataBuffer;
         sNumAvailByte = GetByte(hWnd);
         if (sNumAvailByte == -1) return FALSE;
-        for (i = 0; i < sNumAvailByte; i++) {
-            const SHORT sByte = GetByte(hWnd);
-            if (sByte == -1) return FALSE;
-            PackedDataBuffer[i] = (BYTE)sByte;
+        // The sub-block's bytes, as GetByte delivers them one by one: copied
+        // in runs from the input buffer, with GetByte itself wherever the
+        // buffer needs refilling (or the file has ended).
+        while (i < sNumAvailByte) {
+            if (cDiskInOff < cDiskInCnt) {
+                SHORT sRun = (SHORT)(cDiskInCnt - cDiskInOff);
+                if (sRun > sNumAvailByte - i) sRun = (SHORT)(sNumAvailByte - i);
+                memcpy(PackedDataBuffer + i, DiskInputBuffer + cDiskInOff, (size_t)sRun);
+                cDiskInOff = (SHORT)(cDiskInOff + sRun);
+                i = (SHORT)(i + sRun);
+            } else {
+                const SHORT sByte = GetByte(hWnd);
+                if (sByte == -1) return FALSE;
+                PackedDataBuffer[i++] = (BYTE)sByte;
+            }
         }
     }
     b1 = *pPackedDataBuffer++;
@@ -104,7 +115,9 @@ static USHORT AbandonImage(HWND hWnd, PCSZ pszText, BOOL fFreeBuffer) {
     return 0;
 }
 
-USHORT DecodeImage(HWND hWnd) {
+// The code reader and the byte taker are inlined into the loop below, which
+// runs once for every code of the image.
+__attribute__((flatten)) USHORT DecodeImage(HWND hWnd) {
     const SHORT sLineWidth = (SHORT)(sImageWidth - sNumBytesToAdd);
 
     sCodeSize = GetByte(hWnd);
@@ -139,22 +152,26 @@ USHORT DecodeImage(HWND hWnd) {
             sOCode = sFCode = sCode;
             *pbStack++ = (BYTE)sCode;
         } else {
+            PBYTE pbTop = pbStack;
             sWorkCode = sCode;
             // A code whose entry does not exist yet stands for the previous
             // string followed by that string's first pel.
             if (sWorkCode >= sSlot) {
-                *pbStack++ = (BYTE)sFCode;
+                *pbTop++ = (BYTE)sFCode;
                 sWorkCode = sOCode;
             }
             while (sWorkCode >= sNewCodes) {
                 // Corrupt data can chain entries into a loop or a string longer
                 // than any table can hold; the stack is never written past.
-                if (pbStack >= stack + STACK_SIZE - 1)
+                if (pbTop >= stack + STACK_SIZE - 1) {
+                    pbStack = stack;
                     return AbandonImage(hWnd, "Bad Code - string longer than the decoder stack", TRUE);
-                *pbStack++ = suffix[sWorkCode];
+                }
+                *pbTop++ = suffix[sWorkCode];
                 sWorkCode = prefix[sWorkCode];
             }
-            *pbStack++ = (BYTE)sWorkCode;
+            *pbTop++ = (BYTE)sWorkCode;
+            pbStack = pbTop;
 
             if (sSlot < sTopSlot) {
                 sFCode = sWorkCode;
@@ -175,10 +192,14 @@ USHORT DecodeImage(HWND hWnd) {
         // dropped.
         if (sLineWidth == 0) pbStack = stack;
         while (pbStack > stack) {
-            SHORT sCount = (SHORT)(pbStack - stack);
+            PBYTE pbTop = pbStack;
+            PBYTE pbOut = pbDecodeBuffer;
+            SHORT sCount = (SHORT)(pbTop - stack);
             if (sCount > sBufferCount) sCount = sBufferCount;
             sBufferCount = (SHORT)(sBufferCount - sCount);
-            while (sCount-- > 0) *pbDecodeBuffer++ = *--pbStack;
+            for (size_t n = (size_t)sCount; n != 0; n--) *pbOut++ = *--pbTop;
+            pbStack = pbTop;
+            pbDecodeBuffer = pbOut;
             if (sBufferCount == 0) {
                 WriteALine(hWnd, sImageWidth);
                 pbDecodeBuffer = pDecodeBufferSave;

@@ -93,7 +93,7 @@ typedef CREATESTRUCT* PCREATESTRUCT;
 #define WM_CHAR 0x007A
 #define WM_USER 0x1000
 
-// WM_COMMAND sources (high word of mp2).
+// WM_COMMAND sources, in the low word of mp2.
 #define CMDSRC_PUSHBUTTON 1
 #define CMDSRC_MENU 2
 #define CMDSRC_ACCELERATOR 3
@@ -215,6 +215,11 @@ typedef CREATESTRUCT* PCREATESTRUCT;
 #define SW_SCROLLCHILDREN 0x0001
 #define SW_INVALIDATERGN 0x0002
 
+// Region kinds, as WinScrollWindow answers them.
+#define RGN_ERROR 0
+#define RGN_NULL 1
+#define RGN_RECT 2
+
 // Menus.
 #define MIS_TEXT 0x0001
 #define MIS_SEPARATOR 0x0004
@@ -264,6 +269,8 @@ typedef CREATESTRUCT* PCREATESTRUCT;
 #define BS_PUSHBUTTON 0x0000uL
 #define BS_HELP 0x0100uL
 #define BS_DEFAULT 0x0400uL
+// Presses a push button as a click would.
+#define BM_CLICK 0x0120
 
 #define LS_MULTIPLESEL 0x0001uL
 
@@ -282,12 +289,15 @@ typedef CREATESTRUCT* PCREATESTRUCT;
 #define LIT_SORTASCENDING (-2)
 #define LIT_NONE (-1)
 #define LIT_FIRST (-1)
+#define LIT_MEMERROR (-2)
+#define LIT_ERROR (-3)
 #define LN_SELECT 1
 #define LN_ENTER 5
 
 // Dialog results and message boxes.
 #define DID_OK 1
 #define DID_CANCEL 2
+#define DID_ERROR 0xFFFF
 #define MB_OK 0x0000
 #define MBID_OK 1
 #define MBID_ERROR 0xFFFF
@@ -339,9 +349,25 @@ HWND WinWindowFromID(HWND hwndParent, USHORT id);
 HWND WinQueryWindow(HWND hwnd, SHORT cmd, BOOL fLock);
 BOOL WinQueryWindowRect(HWND hwnd, PRECTL prclDest);
 BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, SHORT x, SHORT y, SHORT cx, SHORT cy, USHORT fs);
+BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp);
+BOOL WinIsWindowVisible(HWND hwnd);
+// Maps points from one window's coordinates to another's (either may be
+// HWND_DESKTOP).
+BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL aptl, LONG cptl);
+// Puts another procedure in the window's place and returns the previous one.
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
+MRESULT WinDefWindowProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+
+// Focus, activation and mouse capture. WM_SETFOCUS goes to the window losing
+// the focus (mp1 the new focus, mp2 FALSE) and then to the one gaining it (mp1
+// the old focus, mp2 TRUE); WM_ACTIVATE (mp1 TRUE or FALSE, mp2 the other
+// window) to the top-level windows whose activation changes. While a window
+// has the capture it gets every mouse message, in its own coordinates.
 BOOL WinSetFocus(HWND hwndDesktop, HWND hwndSetFocus);
 HWND WinQueryFocus(HWND hwndDesktop, BOOL fLock);
-MRESULT WinDefWindowProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+HWND WinQueryActiveWindow(HWND hwndDesktop, BOOL fLock);
+BOOL WinSetCapture(HWND hwndDesktop, HWND hwnd);
+HWND WinQueryCapture(HWND hwndDesktop, BOOL fLock);
 
 // Painting.
 BOOL WinInvalidateRect(HWND hwnd, PRECTL prcl, BOOL fIncludeChildren);
