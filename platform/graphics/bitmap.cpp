@@ -2,6 +2,7 @@
 // spaces, deletion, and lines set (and read) through a BITMAPINFO. Pels are
 // converted into 32-bit values outside the table lock, under the bitmap's own.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,12 +13,16 @@
 #include "graphics/convert.h"
 #include "graphics/registry.h"
 #include "platform/graphics.h"
+#include "platform/host/graphics.h"
 
 namespace platform::graphics {
 namespace {
 
 constexpr int32_t kMaxSide = 32767;
-constexpr int64_t kMaxPels = int64_t{1} << 28;
+constexpr int64_t kDefaultMaxPels = int64_t{1} << 28;
+
+// The largest bitmap in pels; tests and the fuzz harness may lower it.
+std::atomic<int64_t> maxPels{kDefaultMaxPels};
 
 bool IsKnownBitCount(USHORT bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
@@ -114,7 +119,7 @@ HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER pbmih, ULONG flOptions, PBYTE
 
     const int32_t width = pbmih->cx;
     const int32_t height = pbmih->cy;
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || int64_t{width} * height > kMaxPels)
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || int64_t{width} * height > maxPels.load(std::memory_order_relaxed))
         return fail(Error::bitmapTooLarge);
 
     std::shared_ptr<Bitmap> bitmap;
@@ -209,3 +214,11 @@ LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, P
         StoreBgrLine({t.bitmap->surface.Row(t.first + i), width}, {line, width * 3});
     return t.count;
 }
+
+namespace platform::host {
+
+void SetBitmapPelLimit(int64_t pels) {
+    platform::graphics::maxPels.store(pels > 0 ? pels : platform::graphics::kDefaultMaxPels, std::memory_order_relaxed);
+}
+
+}  // namespace platform::host

@@ -17,7 +17,7 @@ std::optional<BitmapPels> ReadBitmap(HBITMAP hbm) {
     }
     if (bitmap == nullptr) return std::nullopt;
     std::lock_guard lock(bitmap->pelsMutex);
-    return BitmapPels{bitmap->surface.width, bitmap->surface.height, bitmap->surface.pels};
+    return BitmapPels{bitmap->surface.width, bitmap->surface.height, {bitmap->surface.pels.begin(), bitmap->surface.pels.end()}};
 }
 
 HBITMAP SelectedBitmap(HPS hps) {

@@ -6,8 +6,10 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <vector>
 
+#include "graphics/pel_allocator.h"
 #include "graphics/rect.h"
 
 namespace platform::graphics {
@@ -15,13 +17,16 @@ namespace platform::graphics {
 struct Surface {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint32_t> pels;  // width * height, row by row from the bottom
+    // width * height, row by row from the bottom. Never resized: the allocator
+    // leaves value-initialised pels as the fresh memory has them (zero).
+    std::vector<uint32_t, PelAllocator<uint32_t>> pels;
 
     Surface() = default;
     // The caller has bounded the size; this only allocates it.
     Surface(int32_t w, int32_t h, uint32_t pel = 0)
-        : width(w), height(h), pels(static_cast<size_t>(w) * static_cast<size_t>(h), pel) {
+        : width(w), height(h), pels(static_cast<size_t>(w) * static_cast<size_t>(h)) {
         assert(w >= 0 && h >= 0);
+        if (pel != 0) std::fill(pels.begin(), pels.end(), pel);
     }
 
     Rect Bounds() const { return {0, 0, width, height}; }

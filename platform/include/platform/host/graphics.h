@@ -33,6 +33,11 @@ struct GraphicsCounts {
 
 GraphicsCounts QueryGraphicsCounts();
 
+// Lowers (or, with 0, restores) the most pels a bitmap may have, 2^28 by
+// default: the fuzz harness refuses large bitmaps through the platform's own
+// "too large" path instead of running out of memory.
+void SetBitmapPelLimit(int64_t pels);
+
 }  // namespace platform::host
 
 #endif

@@ -1,0 +1,99 @@
+// libFuzzer target: each input is a file that the program's own header reader
+// and decoder thread read on the headless display, as if the user had opened
+// it. The input lives in an in-memory file of this process, rewritten for every
+// run; the LZW tables are cleared first, so that a crash depends on its input
+// alone. Besides the sanitizers, a few exact rules about the outcome are
+// checked, and a broken one aborts like a crash.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "gif/testing.h"
+#include "platform/host/graphics.h"
+#include "tools/decode_runner.h"
+
+namespace {
+
+[[noreturn]] void Broken(const char* rule) {
+    std::fprintf(stderr, "fuzz_decode: broken rule: %s\n", rule);
+    std::abort();
+}
+
+void Require(bool holds, const char* rule) {
+    if (!holds) Broken(rule);
+}
+
+struct InputFile {
+    int fd = -1;
+    std::string path;
+};
+
+const InputFile& Input() {
+    static const InputFile input = [] {
+        InputFile file;
+        file.fd = memfd_create("kelvo-fuzz-input", MFD_CLOEXEC);
+        if (file.fd < 0) {
+            std::perror("fuzz_decode: memfd_create");
+            std::abort();
+        }
+        file.path = "/proc/self/fd/" + std::to_string(file.fd);
+        return file;
+    }();
+    return input;
+}
+
+void Rewrite(const InputFile& file, const uint8_t* data, size_t size) {
+    if (ftruncate(file.fd, 0) != 0) Broken("the input file can be emptied");
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = pwrite(file.fd, data + done, size - done, static_cast<off_t>(done));
+        if (n <= 0) Broken("the input file can be written");
+        done += static_cast<size_t>(n);
+    }
+}
+
+// A header field as the reader sees it: bytes past the end read as 255.
+unsigned Byte(const uint8_t* data, size_t size, size_t offset) { return offset < size ? data[offset] : 0xFF; }
+unsigned Word(const uint8_t* data, size_t size, size_t offset) {
+    return Byte(data, size, offset) | Byte(data, size, offset + 1) << 8;
+}
+
+}  // namespace
+
+// Bitmaps above 2^20 pels are refused by the platform's own "too large" path,
+// as the default 2^28 would be: a few bytes can ask for a picture of
+// gigabytes, which proves nothing more and takes seconds under the sanitizers.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    platform::host::SetBitmapPelLimit(int64_t{1} << 20);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const InputFile& input = Input();
+    Rewrite(input, data, size);
+    ClearDecoderTables();
+
+    const unsigned width = Word(data, size, 6), height = Word(data, size, 8);
+    const kelvo::DecodedFile decoded = kelvo::DecodeGifFile(input.path, true);
+
+    using Outcome = kelvo::DecodedFile::Outcome;
+    if (decoded.outcome == Outcome::refused) {
+        Require(!decoded.reports.empty(), "a refused file has been reported");
+    } else {
+        Require(size >= 6 && std::memcmp(data, "GIF87a", 6) == 0, "only a GIF87a signature is accepted");
+        Require(Byte(data, size, 12) == 0, "only a terminated screen descriptor is accepted");
+    }
+    if (decoded.outcome == Outcome::accepted) {
+        Require(static_cast<unsigned>(decoded.width) == width && static_cast<unsigned>(decoded.height) == height,
+                "the master bitmap has the logical screen's size");
+        Require(decoded.pels.size() == static_cast<size_t>(width) * height, "every pel of the master is read");
+    }
+    // Only the master bitmap outlives a file: every band has been deleted.
+    Require(platform::host::QueryGraphicsCounts().bitmaps <= 1, "no band bitmap outlives its file");
+    return 0;
+}

@@ -1,0 +1,46 @@
+// Snapshots from the headless display: a top-level window's pels as last
+// presented, cut to the window asked for, and the composed desktop.
+#include "automation/support.h"
+#include "display/pels.h"
+#include "display/png_writer.h"
+#include "platform/host/automation.h"
+#include "window/control.h"
+
+namespace platform::automation {
+namespace {
+
+host::BitmapPels ToPels(const graphics::Surface& surface) {
+    return host::BitmapPels{surface.width, surface.height, {surface.pels.begin(), surface.pels.end()}};
+}
+
+}  // namespace
+
+std::optional<host::BitmapPels> SnapshotWindow(HWND hwnd) {
+    display::HeadlessDisplay* d = Headless();
+    POINTL offset{};
+    const display::WindowId native = NativeOf(hwnd, &offset);
+    if (d == nullptr || native == 0) return std::nullopt;
+    const std::optional<graphics::Surface> top = d->SnapshotWindow(native);
+    RECTL rect{};
+    if (!top || !WinQueryWindowRect(hwnd, &rect) || rect.xRight <= 0 || rect.yTop <= 0) return std::nullopt;
+    graphics::Surface cut(rect.xRight, rect.yTop, 0);
+    display::CopyPels(cut, *top, graphics::Rect{offset.x, offset.y, offset.x + rect.xRight, offset.y + rect.yTop},
+                      -offset.x, -offset.y);
+    return ToPels(cut);
+}
+
+host::BitmapPels SnapshotDesktop() {
+    display::HeadlessDisplay* d = Headless();
+    if (d == nullptr) Fail("SnapshotDesktop: the display is not the headless one");
+    return ToPels(d->SnapshotDesktop());
+}
+
+bool WritePng(const host::BitmapPels& pels, const std::string& path, std::string* error) {
+    graphics::Surface surface;
+    surface.width = pels.width;
+    surface.height = pels.height;
+    surface.pels.assign(pels.pels.begin(), pels.pels.end());
+    return display::WritePng(surface, path, error);
+}
+
+}  // namespace platform::automation
