@@ -178,6 +178,11 @@ std::vector<WindowId> HeadlessDisplay::StackingOrder() const {
     return stacking_;
 }
 
+size_t HeadlessDisplay::PendingEventCount() const {
+    std::lock_guard lock(mutex_);
+    return events_.size();
+}
+
 WindowId HeadlessDisplay::FocusWindow() const {
     std::lock_guard lock(mutex_);
     return focus_;

@@ -52,6 +52,8 @@ public:
     std::optional<WindowState> Query(WindowId window) const;
     // Every window, bottom of the stacking order first.
     std::vector<WindowId> StackingOrder() const;
+    // Events injected and not yet polled.
+    size_t PendingEventCount() const;
     // The window holding the native input focus, 0 if none.
     WindowId FocusWindow() const;
     // The window's pels as last presented (hidden windows too).

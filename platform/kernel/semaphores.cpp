@@ -10,6 +10,7 @@
 
 #include "kernel/error.h"
 #include "kernel/suspension.h"
+#include "kernel/thread_record.h"
 #include "platform/kernel.h"
 
 namespace platform::kernel {
@@ -37,6 +38,22 @@ Status Store(HSEM sem, uint32_t value) {
     return std::nullopt;
 }
 
+// Publishes the semaphore a started thread waits on, for as long as it waits.
+class WaitingOn {
+public:
+    explicit WaitingOn(uint32_t* word) : record_(CurrentThread()) {
+        if (record_ != nullptr) record_->semaphore.store(word);
+    }
+    ~WaitingOn() {
+        if (record_ != nullptr) record_->semaphore.store(nullptr);
+    }
+    WaitingOn(const WaitingOn&) = delete;
+    WaitingOn& operator=(const WaitingOn&) = delete;
+
+private:
+    ThreadRecord* record_;
+};
+
 Status Wait(HSEM sem, LONG timeoutMs) {
     SuspensionPoint();
     Result<uint32_t*> word = WordOf(sem);
@@ -47,6 +64,7 @@ Status Wait(HSEM sem, LONG timeoutMs) {
     if (timeoutMs == SEM_IMMEDIATE_RETURN) return Error::semTimeout;
 
     SafeWait safe;
+    const WaitingOn waitingOn(*word);
     if (timeoutMs < 0) {
         while (value != 0) {
             ref.wait(value, std::memory_order_acquire);

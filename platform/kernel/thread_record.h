@@ -23,6 +23,9 @@ struct ThreadRecord {
     const TID tid;
     std::atomic<bool> suspendRequested{false};
     std::atomic<ThreadState> state{ThreadState::running};
+    // The semaphore word of the DosSemWait the thread is blocked in, if any:
+    // once that word is clear the thread is about to run again.
+    std::atomic<uint32_t*> semaphore{nullptr};
     int safeWaitDepth = 0;  // touched by the thread itself only
 };
 

@@ -128,7 +128,15 @@ ThreadStatus QueryThreadStatus(TID tid) {
     }
     switch ((*found)->state.load()) {
         case kernel::ThreadState::running: return ThreadStatus::running;
-        case kernel::ThreadState::inSafeWait: return ThreadStatus::waiting;
+        case kernel::ThreadState::inSafeWait: {
+            // A semaphore already cleared has released the thread; it only
+            // has not run yet (unless it is to park as it leaves the wait).
+            const kernel::ThreadRecord& record = **found;
+            uint32_t* word = record.semaphore.load();
+            if (word != nullptr && !record.suspendRequested.load() && std::atomic_ref<uint32_t>(*word).load() == 0)
+                return ThreadStatus::running;
+            return ThreadStatus::waiting;
+        }
         case kernel::ThreadState::stopped: return ThreadStatus::stopped;
         case kernel::ThreadState::finished: return ThreadStatus::finished;
     }

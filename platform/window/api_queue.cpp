@@ -10,6 +10,7 @@
 #include "window/lifecycle.h"
 #include "window/message_loop.h"
 #include "window/queue.h"
+#include "window/startup.h"
 #include "window/thread_context.h"
 
 using namespace platform::window;
@@ -18,6 +19,7 @@ extern "C" {
 
 HAB WinInitialize(USHORT) {
     platform::kernel::SuspensionPoint();
+    EnsureWindowSystem();
     if (IsValidAnchor(CurrentAnchor())) return CurrentAnchor();
     const HAB hab = CreateAnchor();
     SetCurrentAnchor(hab);

@@ -1,14 +1,21 @@
 // C entry points that read and change one window: its place in the tree, its
-// text, rectangle, enabled and visible state and position. A change that a
-// window hears about (WM_ENABLE, WM_SHOW, WM_SIZE) is sent after the table
-// has been let go, and only when something actually changed.
+// text, rectangle, enabled and visible state, position and procedure. A
+// change that a window hears about (WM_ENABLE, WM_SHOW, WM_SIZE) is sent
+// after the table has been let go, and only when something actually changed;
+// so is the notice that keeps the screen in step (presence.h).
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "kernel/suspension.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
 #include "window/dispatch.h"
+#include "window/focus.h"
+#include "window/control.h"
+#include "window/geometry.h"
+#include "window/presence.h"
 #include "window/thread_context.h"
 #include "window/window_table.h"
 
@@ -62,7 +69,10 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow) {
     platform::kernel::SuspensionPoint();
     bool changed = false;
     if (!ChangeStyle(hwnd, WS_VISIBLE, fShow != FALSE, changed)) return FALSE;
-    if (changed) SendMessage(hwnd, WM_SHOW, MPFROMSHORT(fShow != FALSE), 0);
+    if (changed) {
+        SendMessage(hwnd, WM_SHOW, MPFROMSHORT(fShow != FALSE), 0);
+        WindowShown(hwnd, fShow != FALSE);
+    }
     return TRUE;
 }
 
@@ -70,7 +80,10 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
     platform::kernel::SuspensionPoint();
     bool changed = false;
     if (!ChangeStyle(hwnd, WS_DISABLED, fEnable == FALSE, changed)) return FALSE;
-    if (changed) SendMessage(hwnd, WM_ENABLE, MPFROMSHORT(fEnable != FALSE), 0);
+    if (changed) {
+        SendMessage(hwnd, WM_ENABLE, MPFROMSHORT(fEnable != FALSE), 0);
+        WindowEnabledChanged(hwnd);
+    }
     return TRUE;
 }
 
@@ -84,10 +97,15 @@ BOOL WinIsWindowEnabled(HWND hwnd) {
 // The text is kept byte for byte; null sets it empty.
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
     platform::kernel::SuspensionPoint();
-    auto windows = Windows().Lock();
-    Window* window = Lookup(windows, hwnd);
-    if (window == nullptr) return FALSE;
-    window->text = pszText == nullptr ? "" : pszText;
+    const std::string_view text = pszText == nullptr ? "" : pszText;
+    {
+        auto windows = Windows().Lock();
+        Window* window = Lookup(windows, hwnd);
+        if (window == nullptr) return FALSE;
+        if (window->text == text) return TRUE;
+        window->text = text;
+    }
+    WindowTextChanged(hwnd);
     return TRUE;
 }
 
@@ -176,7 +194,8 @@ BOOL WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
 BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, SHORT x, SHORT y, SHORT cx, SHORT cy, USHORT fs) {
     platform::kernel::SuspensionPoint();
     LONG oldCx = 0, oldCy = 0, newCx = 0, newCy = 0;
-    bool wasVisible = false, isVisible = false;
+    bool wasVisible = false, isVisible = false, moved = false;
+    platform::graphics::Rect before;
     {
         auto windows = Windows().Lock();
         Window* window = Lookup(windows, hwnd);
@@ -185,7 +204,9 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, SHORT x, SHORT y, SHORT c
             RecordError(PMERR_INVALID_HWND);
             return FALSE;
         }
+        before = {window->x, window->y, window->x + window->cx, window->y + window->cy};
         if ((fs & SWP_MOVE) != 0) {
+            moved = window->x != x || window->y != y;
             window->x = x;
             window->y = y;
         }
@@ -202,11 +223,74 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, SHORT x, SHORT y, SHORT c
         if ((fs & SWP_HIDE) != 0) window->style &= ~ULONG{WS_VISIBLE};
         isVisible = (window->style & WS_VISIBLE) != 0;
     }
-    if (oldCx != newCx || oldCy != newCy) {
-        SendMessage(hwnd, WM_SIZE, MPFROM2SHORT(oldCx, oldCy), MPFROM2SHORT(newCx, newCy));
+    const bool sized = oldCx != newCx || oldCy != newCy;
+    if (sized || moved || (fs & SWP_ZORDER) != 0) WindowPlaced(hwnd, before, sized);
+    if (sized) SendMessage(hwnd, WM_SIZE, MPFROM2SHORT(oldCx, oldCy), MPFROM2SHORT(newCx, newCy));
+    if (wasVisible != isVisible) {
+        SendMessage(hwnd, WM_SHOW, MPFROMSHORT(isVisible), 0);
+        WindowShown(hwnd, isVisible);
     }
-    if (wasVisible != isVisible) SendMessage(hwnd, WM_SHOW, MPFROMSHORT(isVisible), 0);
+    if ((fs & SWP_ACTIVATE) != 0) Activate(TopLevelOf(hwnd), true);
     return TRUE;
+}
+
+BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp) {
+    platform::kernel::SuspensionPoint();
+    if (pswp == nullptr) return FALSE;
+    auto windows = Windows().Lock();
+    const Window* window = Lookup(windows, hwnd);
+    if (window == nullptr) return FALSE;
+    *pswp = SWP{static_cast<USHORT>((window->style & WS_VISIBLE) != 0 ? SWP_SHOW : SWP_HIDE),
+                static_cast<SHORT>(window->cy),
+                static_cast<SHORT>(window->cx),
+                static_cast<SHORT>(window->y),
+                static_cast<SHORT>(window->x),
+                0,
+                hwnd};
+    return TRUE;
+}
+
+// The window and every ancestor visible.
+BOOL WinIsWindowVisible(HWND hwnd) {
+    platform::kernel::SuspensionPoint();
+    auto windows = Windows().Lock();
+    if (Lookup(windows, hwnd) == nullptr) return FALSE;
+    return Showing(windows, hwnd) ? TRUE : FALSE;
+}
+
+BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL aptl, LONG cptl) {
+    platform::kernel::SuspensionPoint();
+    if (cptl < 0 || (cptl > 0 && aptl == nullptr)) return FALSE;
+    platform::graphics::Rect from, to;
+    {
+        auto windows = Windows().Lock();
+        const auto origin = [&](HWND hwnd, platform::graphics::Rect& rect) {
+            if (hwnd == 0 || hwnd == HWND_DESKTOP) {
+                rect = {};
+                return true;
+            }
+            if (Lookup(windows, hwnd) == nullptr) return false;
+            rect = DesktopRect(windows, hwnd);
+            return true;
+        };
+        if (!origin(hwndFrom, from) || !origin(hwndTo, to)) return FALSE;
+    }
+    const LONG dx = from.left - to.left;
+    const LONG dy = from.bottom - to.bottom;
+    for (LONG i = 0; i < cptl; ++i) {
+        aptl[i].x += dx;
+        aptl[i].y += dy;
+    }
+    return TRUE;
+}
+
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
+    platform::kernel::SuspensionPoint();
+    if (pfnwp == nullptr) return nullptr;
+    auto windows = Windows().Lock();
+    Window* window = Lookup(windows, hwnd);
+    if (window == nullptr) return nullptr;
+    return std::exchange(window->procedure, pfnwp);
 }
 
 }  // extern "C"

@@ -1,10 +1,11 @@
 // Default window processing, as one table indexed by message: a message with
-// no entry (WM_COMMAND, WM_CREATE and every unknown one) does nothing and
-// answers 0. The window system adds entries here as it grows.
+// no entry (WM_COMMAND, WM_CREATE, WM_CHAR and every unknown one) does
+// nothing and answers 0. The window system adds entries here as it grows.
 #include <array>
 #include <utility>
 
 #include "window/dispatch.h"
+#include "window/update.h"
 
 namespace platform::window {
 namespace {
@@ -17,8 +18,16 @@ MRESULT Close(HWND hwnd, MPARAM, MPARAM) {
     return 0;
 }
 
-constexpr std::array<std::pair<USHORT, Handler>, 1> kDefaults{{
+// A window that does not paint has nothing left to paint, or WM_PAINT would
+// come back for ever.
+MRESULT Paint(HWND hwnd, MPARAM, MPARAM) {
+    TakeUpdate(hwnd);
+    return 0;
+}
+
+constexpr std::array<std::pair<USHORT, Handler>, 2> kDefaults{{
     {WM_CLOSE, Close},
+    {WM_PAINT, Paint},
 }};
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The headless event source and the choice of source for new queues.
+// The condition-variable event source and the choice of source for new
+// queues: the installed factory's, or else a DisplayEventSource.
 #include "window/event_source.h"
 
 #include "common/no_destructor.h"
+#include "window/display_source.h"
 
 namespace platform::window {
 namespace {
@@ -52,7 +54,7 @@ std::shared_ptr<EventSource> MakeEventSource() {
     if (factory) {
         if (auto source = factory()) return source;
     }
-    return std::make_shared<ConditionEventSource>();
+    return std::make_shared<DisplayEventSource>();
 }
 
 }  // namespace platform::window

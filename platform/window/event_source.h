@@ -42,7 +42,8 @@ private:
 
 using EventSourceFactory = std::function<std::shared_ptr<EventSource>()>;
 
-// The source each new queue gets; null restores the condition variable.
+// The source each new queue gets; null restores the default, a
+// DisplayEventSource (display_source.h).
 void InstallEventSourceFactory(EventSourceFactory factory);
 std::shared_ptr<EventSource> MakeEventSource();
 

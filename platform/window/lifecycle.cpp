@@ -1,6 +1,8 @@
 // Window creation and destruction. The tree is read and changed under the
 // window table's lock; every message (WM_CREATE, WM_DESTROY) is sent after
 // the lock is let go, so procedures may create, query and destroy windows.
+// The screen hears of each new window once its WM_CREATE has succeeded, and
+// of each removed tree once it is out of the table (presence.h).
 #include "window/lifecycle.h"
 
 #include <algorithm>
@@ -8,8 +10,10 @@
 #include <vector>
 
 #include "window/dispatch.h"
+#include "window/presence.h"
 #include "window/queue.h"
 #include "window/thread_context.h"
+#include "window/top_level.h"
 #include "window/window_table.h"
 
 namespace platform::window {
@@ -41,6 +45,7 @@ bool InsertPosition(const std::vector<HWND>& siblings, HWND insertBehind, size_t
 // Takes the window's tree out of the table and drops its posted messages.
 void RemoveTree(HWND hwnd) {
     std::vector<std::pair<HWND, HMQ>> removed;
+    std::vector<std::shared_ptr<Window>> records;
     {
         auto windows = Windows().Lock();
         const Window* window = windows.Find(hwnd);
@@ -50,12 +55,13 @@ void RemoveTree(HWND hwnd) {
         CollectTree(windows, hwnd, tree);
         for (HWND member : tree) {
             removed.emplace_back(member, windows.Find(member)->queue);
-            windows.Remove(member);
+            records.push_back(windows.Remove(member));
         }
     }
     for (const auto& [member, hmq] : removed) {
         if (const auto queue = FindQueue(hmq)) queue->Purge(member);
     }
+    WindowsRemoved(records);
 }
 
 // The part of the tree that no other destruction has claimed yet, claimed.
@@ -83,12 +89,13 @@ void DestroyTree(HWND hwnd, bool notifyRoot) {
 
 }  // namespace
 
-HWND CreateWindow(const CREATESTRUCT& create) {
+HWND CreateWindow(const CREATESTRUCT& create, display::WindowKind kind) {
     const HMQ hmq = CurrentQueue();
     if (hmq == 0 || FindQueue(hmq) == nullptr) {
         RecordError(PMERR_NO_MSG_QUEUE);
         return 0;
     }
+    if (create.hwndParent == HWND_DESKTOP) EnsureDisplay();
     const auto windowClass = create.pszClass == nullptr ? nullptr : FindClass(create.pszClass);
     if (windowClass == nullptr) {
         RecordError(PMERR_INVALID_PARAMETER);
@@ -96,6 +103,7 @@ HWND CreateWindow(const CREATESTRUCT& create) {
     }
 
     HWND hwnd = 0;
+    std::shared_ptr<TopLevel> topLevel;
     {
         auto windows = Windows().Lock();
         std::vector<HWND>* siblings = windows.ChildrenOf(create.hwndParent);
@@ -129,6 +137,14 @@ HWND CreateWindow(const CREATESTRUCT& create) {
             return 0;
         }
         siblings->insert(siblings->begin() + static_cast<std::ptrdiff_t>(position), hwnd);
+        if (create.hwndParent == HWND_DESKTOP) {
+            topLevel = std::make_shared<TopLevel>(hwnd, kind, hmq);
+            windows.Find(hwnd)->topLevel = topLevel;
+        }
+    }
+    if (topLevel != nullptr) {
+        topLevel->Resize(std::max<int32_t>(create.cx, 0), std::max<int32_t>(create.cy, 0));
+        TrackTopLevel(topLevel);
     }
 
     CREATESTRUCT record = create;
@@ -137,8 +153,12 @@ HWND CreateWindow(const CREATESTRUCT& create) {
         DestroyTree(hwnd, false);
         return 0;
     }
-    auto windows = Windows().Lock();
-    return windows.Find(hwnd) != nullptr ? hwnd : 0;
+    {
+        auto windows = Windows().Lock();
+        if (windows.Find(hwnd) == nullptr) return 0;
+    }
+    WindowCreated(hwnd);
+    return hwnd;
 }
 
 bool DestroyWindow(HWND hwnd) {

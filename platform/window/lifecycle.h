@@ -7,11 +7,14 @@
 // valid; then the whole tree goes at once and its posted messages with it.
 #pragma once
 
+#include "display/display.h"
 #include "platform/window.h"
 
 namespace platform::window {
 
-HWND CreateWindow(const CREATESTRUCT& create);
+// A child of the desktop is a top-level window of `kind`, with a surface of
+// its own; the display is opened for the first one.
+HWND CreateWindow(const CREATESTRUCT& create, display::WindowKind kind = display::WindowKind::Frame);
 
 // Only on the window's own thread. A window already being destroyed is left
 // to that destruction (true, nothing done twice).

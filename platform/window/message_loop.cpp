@@ -19,7 +19,9 @@ bool GetMessage(MessageQueue& queue, HMQ hmq, const MessageFilter& filter, QMSG&
         if (queue.TakePosted(filter, qmsg)) break;
         if (hooks->generate && hooks->generate(hmq, filter, qmsg)) break;
         kernel::SafeWait waiting;
+        queue.SetWaiting(true);
         queue.Source().Wait(EventSource::kForever);
+        queue.SetWaiting(false);
     }
     return qmsg.msg != WM_QUIT;
 }

@@ -7,6 +7,7 @@
 // ends: nothing else closes it, and sends to its windows would wait forever.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -54,6 +55,10 @@ public:
 
     void Close();
 
+    // Set by the queue's thread while it waits for work in a message loop.
+    void SetWaiting(bool waiting) { waiting_.store(waiting); }
+    bool IsWaiting() const { return waiting_.load(); }
+
 private:
     const HAB hab_;
     const size_t capacity_;
@@ -62,6 +67,7 @@ private:
     std::deque<QMSG> posted_;
     std::deque<std::shared_ptr<SendRecord>> sends_;
     bool closed_ = false;
+    std::atomic<bool> waiting_{false};
 };
 
 HMQ AddQueue(std::shared_ptr<MessageQueue> queue);

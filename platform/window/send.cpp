@@ -16,26 +16,43 @@ void SendRecord::Complete(MRESULT answer) {
     replyWake->Wake();
 }
 
-MRESULT SendAcross(MessageQueue& target, HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
-    const std::shared_ptr<MessageQueue> own = CurrentMessageQueue();
-    std::shared_ptr<EventSource> wake = own ? own->SharedSource() : std::make_shared<ConditionEventSource>();
-    auto record = std::make_shared<SendRecord>(hwnd, msg, mp1, mp2, wake);
-    if (!target.PushSend(record)) return 0;
+namespace {
 
+MRESULT Await(MessageQueue& target, const std::shared_ptr<MessageQueue>& own, std::shared_ptr<SendRecord> record) {
+    EventSource& wake = *record->replyWake;
+    if (!target.PushSend(record)) return 0;
     while (!record->done.load(std::memory_order_acquire)) {
         if (own) {
             DeliverSends(*own);
             if (record->done.load(std::memory_order_acquire)) break;
         }
         kernel::SafeWait waiting;
-        wake->Wait(EventSource::kForever);
+        wake.Wait(EventSource::kForever);
     }
     return record->result;
 }
 
+std::shared_ptr<EventSource> ReplyWake(const std::shared_ptr<MessageQueue>& own) {
+    return own ? own->SharedSource() : std::make_shared<ConditionEventSource>();
+}
+
+}  // namespace
+
+MRESULT SendAcross(MessageQueue& target, HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    const std::shared_ptr<MessageQueue> own = CurrentMessageQueue();
+    return Await(target, own, std::make_shared<SendRecord>(hwnd, msg, mp1, mp2, ReplyWake(own)));
+}
+
+MRESULT RunOnQueueThread(MessageQueue& target, std::function<MRESULT()> task) {
+    const std::shared_ptr<MessageQueue> own = CurrentMessageQueue();
+    auto record = std::make_shared<SendRecord>(0, WM_NULL, 0, 0, ReplyWake(own));
+    record->task = std::move(task);
+    return Await(target, own, std::move(record));
+}
+
 void DeliverSends(MessageQueue& queue) {
     while (std::shared_ptr<SendRecord> send = queue.TakeSend()) {
-        send->Complete(CallProcedure(send->hwnd, send->msg, send->mp1, send->mp2));
+        send->Complete(send->task ? send->task() : CallProcedure(send->hwnd, send->msg, send->mp1, send->mp2));
     }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "platform/window.h"
@@ -25,6 +26,9 @@ struct SendRecord {
     const MPARAM mp1;
     const MPARAM mp2;
     const std::shared_ptr<EventSource> replyWake;
+    // Set before the record is queued: run on the target's thread in place
+    // of a window procedure (how a message box reaches its owner's thread).
+    std::function<MRESULT()> task;
     MRESULT result = 0;  // written once, before `done`
     std::atomic<bool> done{false};
 
@@ -34,6 +38,10 @@ struct SendRecord {
 // Delivers `msg` on the thread of `target` and waits for the answer; 0 when
 // the queue is closed before it is delivered.
 MRESULT SendAcross(MessageQueue& target, HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+
+// Runs `task` on the thread of `target`, inside its message loop as a send
+// would be, and waits for its answer; 0 when the queue is closed first.
+MRESULT RunOnQueueThread(MessageQueue& target, std::function<MRESULT()> task);
 
 // Delivers every send waiting on `queue`; the calling thread is its owner.
 void DeliverSends(MessageQueue& queue);

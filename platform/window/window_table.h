@@ -1,22 +1,29 @@
 // The table of windows. Each window keeps its class and procedure, its place
 // in the tree (parent, owner, children in z-order, topmost first), its id,
-// style, text and rectangle (relative to its parent), and the queue of the
-// thread it belongs to. The desktop and the object window are roots with
-// fixed handles and no record. One lock guards the whole table: hold an
-// Access only to read or change records, never across a call of a window
-// procedure.
+// style, text and rectangle (relative to its parent), the queue of the thread
+// it belongs to, its update area, its window device context and a built-in
+// control's state; a top-level window also its surface. The desktop and the
+// object window are roots with fixed handles and no record. One lock guards
+// the whole table: hold an Access only to read or change records, never
+// across a call of a window procedure, and never take it while holding a
+// top-level window's surface lock.
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeinfo>
 #include <vector>
+
+#include "graphics/rect.h"
 
 #include "platform/window.h"
 #include "window/classes.h"
 #include "window/handles.h"
 
 namespace platform::window {
+
+class TopLevel;
 
 struct Window {
     HWND handle = 0;
@@ -35,6 +42,11 @@ struct Window {
     std::vector<HWND> children;
     std::vector<BYTE> windowData;  // the class's window words, zeroed
     bool destroying = false;
+    graphics::Rect update{};  // what needs painting, window coordinates
+    HDC hdc = 0;              // WinOpenWindowDC's
+    std::shared_ptr<TopLevel> topLevel;  // children of the desktop only
+    std::shared_ptr<void> controlState;
+    const std::type_info* controlType = nullptr;
 };
 
 bool IsRoot(HWND hwnd);
@@ -50,7 +62,9 @@ public:
         std::vector<HWND>* ChildrenOf(HWND parent) const;
         // Returns 0 when the table is full.
         HWND Insert(std::shared_ptr<Window> window);
-        void Remove(HWND hwnd) { table_.windows_.Remove(hwnd); }
+        // The record, for the caller to let go of once the lock is released
+        // (a control's state may call back into the window system as it goes).
+        std::shared_ptr<Window> Remove(HWND hwnd) { return table_.windows_.Remove(hwnd); }
         size_t Count() const { return table_.windows_.Count(); }
 
         SIZEL DesktopSize() const { return table_.desktopSize_; }

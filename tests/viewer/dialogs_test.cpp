@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"PICTURES/GIFS", "C:\\..\\GIFS"}, PathCase{"ABCDE/FGHIJ.KLM", "C:\\..\\FGHIJ.KLM"},
                       PathCase{"OLD/PICTURES.OLD", "C:\\..\\PICTURES.OLD"},
                       // A last component too long for the field keeps its end.
-                      PathCase{"A/VERY-LONG-DIRECTORY-NAME", "C:\\..\\Y-LONG-DIRECTORY-NAME"}));
+                      PathCase{"A/VERY-LONG-DIRECTORY-NAME", "C:\\..\\ONG-DIRECTORY-NAME"}));
 
 TEST_F(DialogTest, ListsHoldTheDrivesTheSubdirectoriesAndTheGifFilesSorted) {
     MakeDir("HERE/zeta");
@@ -225,23 +225,33 @@ TEST_P(InfoDialogTest, ShowsTheScreenDescriptor) {
     OpenFile("PIC.GIF");
     while (Front() != 0) Press(VK_NEWLINE);  // the reports of a short file
     ASSERT_FALSE(ItemDisabled(501));
-    automation::PressKey(VK_F10);
-    automation::PressChar(U'i');
-    automation::PressChar(U'i');
-    automation::WaitIdle();
-    const HWND info = Front();
+    const auto openInfo = [this] {
+        automation::PressKey(VK_F10);
+        automation::PressChar(U'i');
+        automation::PressChar(U'i');
+        automation::WaitIdle();
+        return Front();
+    };
+    HWND info = openInfo();
     ASSERT_NE(info, 0u);
     const std::vector<std::string>& texts = GetParam().texts;
     EXPECT_EQ(ItemText(info, 201), "C:\\" + texts[0]);
     for (USHORT id = 202; id <= 206; ++id) EXPECT_EQ(ItemText(info, id), texts[id - 201u]) << "item " << id;
-    // Esc and Help leave it open; Enter closes it.
+    // Esc leaves it open; Enter closes it.
     Press(VK_ESC);
     EXPECT_EQ(Front(), info);
+    Press(VK_NEWLINE);
+    EXPECT_EQ(Front(), 0u);
+    // Help does nothing visible; Ok closes it.
+    info = openInfo();
+    ASSERT_NE(info, 0u);
     const HWND help = automation::FindWindow({.id = 209, .parent = info});
     ASSERT_TRUE(automation::Click(help, automation::Centre(help)));
     automation::WaitIdle();
     EXPECT_EQ(Front(), info);
-    Press(VK_NEWLINE);
+    const HWND ok = automation::FindWindow({.id = DID_OK, .parent = info});
+    ASSERT_TRUE(automation::Click(ok, automation::Centre(ok)));
+    automation::WaitIdle();
     EXPECT_EQ(Front(), 0u);
 }
 

@@ -170,7 +170,9 @@ TEST_F(ViewTest, ResizingAndMaximisingReturnToTheTopLeft) {
     automation::WaitIdle();
     EXPECT_EQ(VPos(), 0);
     const RECTL c = automation::DesktopRect(client_);
-    if (c.yTop - c.yBottom >= 480) EXPECT_FALSE(automation::IsEnabled(vscroll_));
+    if (c.yTop - c.yBottom >= 480) {
+        EXPECT_FALSE(automation::IsEnabled(vscroll_));
+    }
     ExpectAsRepainted("maximise");
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "platform/host/display.h"
 
 namespace wintest {
 
@@ -30,6 +31,10 @@ public:
     void Add(const Seen& seen) {
         std::lock_guard lock(mutex_);
         seen_.push_back(seen);
+    }
+    void Clear() {
+        std::lock_guard lock(mutex_);
+        seen_.clear();
     }
     std::vector<Seen> All() {
         std::lock_guard lock(mutex_);
@@ -70,7 +75,9 @@ inline constexpr const char* kClass = "WINTEST";
 
 // Connects the calling thread and gives it a queue and the test class.
 struct Connection {
+    // Windows on the desktop need a display: the headless one.
     Connection() {
+        platform::host::SelectDisplay(platform::host::DisplayKind::Headless);
         hab = WinInitialize(0);
         hmq = WinCreateMsgQueue(hab, 0);
         EXPECT_NE(hab, 0u);

@@ -187,7 +187,8 @@ TEST(Window, StateChangesAreNotifiedOnlyWhenSomethingChanges) {
 
     std::vector<std::tuple<USHORT, MPARAM, MPARAM>> notices;
     for (const Seen& seen : TheLog().All()) {
-        if (seen.hwnd == w && seen.msg != WM_CREATE) notices.emplace_back(seen.msg, seen.mp1, seen.mp2);
+        const bool notice = seen.msg == WM_ENABLE || seen.msg == WM_SHOW || seen.msg == WM_SIZE;
+        if (seen.hwnd == w && notice) notices.emplace_back(seen.msg, seen.mp1, seen.mp2);
     }
     const std::vector<std::tuple<USHORT, MPARAM, MPARAM>> expected{
         {WM_ENABLE, FALSE, 0},

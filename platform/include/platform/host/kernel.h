@@ -22,7 +22,10 @@ std::size_t LiveThreadCount();
 
 // What a thread started with _beginthread is doing: running, waiting in a
 // wait that counts as stopped (a semaphore wait, say), parked for good after
-// DosSuspendThread, or finished. unknown for an id never handed out.
+// DosSuspendThread, or finished. unknown for an id never handed out. A thread
+// in a DosSemWait whose semaphore has been cleared is running: it has been
+// released and only has not been scheduled yet (unless it is suspended, and
+// parks as it leaves the wait).
 enum class ThreadStatus { unknown, running, waiting, stopped, finished };
 ThreadStatus QueryThreadStatus(TID tid);
 

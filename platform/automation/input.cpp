@@ -1,0 +1,139 @@
+// Input as a person gives it: events injected into the headless display's
+// queue, which the window thread takes one at a time through the same routing
+// as the sdl display's. A mouse action moves the pointer to its place first.
+#include <algorithm>
+
+#include "automation/support.h"
+#include "platform/host/automation.h"
+#include "text/utf8.h"
+#include "window/control.h"
+#include "window/focus.h"
+
+namespace platform::automation {
+namespace {
+
+using display::EventType;
+using display::InputEvent;
+using display::VirtualKey;
+
+display::HeadlessDisplay& Display() {
+    display::HeadlessDisplay* d = Headless();
+    if (d == nullptr) Fail("input needs the headless display, opened by a first window");
+    return *d;
+}
+
+// What a virtual key types besides itself.
+char32_t CharacterOf(USHORT vk) {
+    switch (vk) {
+    case VK_NEWLINE:
+    case VK_ENTER: return U'\r';
+    case VK_TAB:
+    case VK_BACKTAB: return U'\t';
+    case VK_ESC: return 0x1B;
+    case VK_BACKSPACE: return 0x08;
+    case VK_SPACE: return U' ';
+    default: return 0;
+    }
+}
+
+void Key(EventType type, USHORT vk, char32_t character, Modifiers m) {
+    InputEvent e{.type = type, .window = NativeOf(window::FocusWindow())};
+    e.key = static_cast<VirtualKey>(vk);
+    e.character = character;
+    e.shift = m.shift;
+    e.ctrl = m.ctrl;
+    e.alt = m.alt;
+    Display().Inject(e);
+}
+
+bool Mouse(EventType type, HWND hwnd, POINTL at, int button) {
+    POINTL offset{};
+    const display::WindowId native = NativeOf(hwnd, &offset);
+    if (native == 0) return false;
+    Display().Inject(InputEvent{.type = type,
+                                .window = native,
+                                .button = button,
+                                .x = static_cast<int>(offset.x + at.x),
+                                .y = static_cast<int>(offset.y + at.y)});
+    return true;
+}
+
+bool Native(HWND topLevel, InputEvent e) {
+    e.window = NativeOf(topLevel);
+    if (e.window == 0 || window::TopLevelOf(topLevel) != topLevel) return false;
+    Display().Inject(e);
+    return true;
+}
+
+}  // namespace
+
+void KeyDown(USHORT virtualKey, char32_t character, Modifiers modifiers) {
+    Key(EventType::KeyDown, virtualKey, character != 0 ? character : CharacterOf(virtualKey), modifiers);
+}
+
+void KeyUp(USHORT virtualKey, char32_t character, Modifiers modifiers) {
+    Key(EventType::KeyUp, virtualKey, character != 0 ? character : CharacterOf(virtualKey), modifiers);
+}
+
+void PressKey(USHORT virtualKey, Modifiers modifiers) {
+    KeyDown(virtualKey, 0, modifiers);
+    KeyUp(virtualKey, 0, modifiers);
+}
+
+void PressChar(char32_t character, Modifiers modifiers) {
+    Key(EventType::KeyDown, 0, character, modifiers);
+    Key(EventType::KeyUp, 0, character, modifiers);
+}
+
+void TypeText(std::string_view utf8) {
+    for (size_t offset = 0; offset < utf8.size();) {
+        const text::Decoded decoded = text::DecodeAt(utf8, offset);
+        offset += decoded.length;
+        PressChar(decoded.codePoint, {.shift = decoded.codePoint >= U'A' && decoded.codePoint <= U'Z'});
+    }
+}
+
+bool MouseDown(HWND hwnd, POINTL at, int button) {
+    return Mouse(EventType::MouseMove, hwnd, at, 0) && Mouse(EventType::ButtonDown, hwnd, at, button);
+}
+
+bool MouseUp(HWND hwnd, POINTL at, int button) { return Mouse(EventType::ButtonUp, hwnd, at, button); }
+
+bool MouseMove(HWND hwnd, POINTL at) { return Mouse(EventType::MouseMove, hwnd, at, 0); }
+
+bool Click(HWND hwnd, POINTL at, int button) { return MouseDown(hwnd, at, button) && MouseUp(hwnd, at, button); }
+
+bool DoubleClick(HWND hwnd, POINTL at) {
+    return Click(hwnd, at) && Mouse(EventType::ButtonDoubleClick, hwnd, at, 1) && MouseUp(hwnd, at, 1);
+}
+
+bool Drag(HWND hwnd, POINTL from, POINTL to, int steps) {
+    if (!MouseDown(hwnd, from)) return false;
+    steps = std::max(steps, 1);
+    for (int i = 1; i <= steps; ++i) {
+        const POINTL at{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+        if (!MouseMove(hwnd, at)) return false;
+    }
+    return MouseUp(hwnd, to);
+}
+
+POINTL Centre(HWND hwnd) {
+    RECTL rect{};
+    WinQueryWindowRect(hwnd, &rect);
+    return {rect.xRight / 2, rect.yTop / 2};
+}
+
+bool ResizeNative(HWND topLevel, LONG cx, LONG cy) {
+    return Native(topLevel, InputEvent{.type = EventType::Resize, .width = static_cast<int>(cx), .height = static_cast<int>(cy)});
+}
+
+bool MaximiseNative(HWND topLevel) {
+    const SIZEL desktop = Display().DesktopSize();
+    return Native(topLevel, InputEvent{.type = EventType::Maximise}) &&
+           Native(topLevel, InputEvent{.type = EventType::Resize, .width = desktop.cx, .height = desktop.cy}) &&
+           Native(topLevel, InputEvent{.type = EventType::Move, .x = 0, .y = 0});
+}
+
+bool CloseNative(HWND topLevel) { return Native(topLevel, InputEvent{.type = EventType::Close}); }
+
+}  // namespace platform::automation

@@ -1,0 +1,228 @@
+// From display events to messages: WM_CHAR with its flags, mouse messages in
+// the target window's coordinates, and the native requests (close, resize,
+// move, maximise) turned into what a frame expects.
+#include "window/input.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "display/headless.h"
+#include "window/control.h"
+#include "window/dispatch.h"
+#include "window/focus.h"
+#include "window/geometry.h"
+#include "window/presence.h"
+#include "window/queue.h"
+#include "window/top_level.h"
+#include "window/window_table.h"
+
+namespace platform::window {
+namespace {
+
+std::atomic<KeyHook> gMenuHook{nullptr};
+std::atomic<KeyHook> gAcceleratorHook{nullptr};
+unsigned gButtonsDown = 0;  // input thread only
+
+USHORT Modifiers(const display::InputEvent& e) {
+    return static_cast<USHORT>((e.shift ? KC_SHIFT : 0) | (e.ctrl ? KC_CTRL : 0) | (e.alt ? KC_ALT : 0));
+}
+
+SHORT Clamp16(int64_t v) { return static_cast<SHORT>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
+
+struct TopFacts {
+    bool exists = false;
+    bool enabled = false;
+    bool isFrame = false;
+    display::WindowKind kind = display::WindowKind::Frame;
+    graphics::Rect rect{};  // desktop
+};
+
+TopFacts FactsOf(HWND top) {
+    auto windows = Windows().Lock();
+    const Window* w = windows.Find(top);
+    if (w == nullptr || w->topLevel == nullptr) return {};
+    return {true, EnabledForInput(windows, top), w->windowClass->name == WC_FRAME, w->topLevel->kind,
+            DesktopRect(windows, top)};
+}
+
+void RouteKey(const display::InputEvent& e) {
+    const bool up = e.type == display::EventType::KeyUp;
+    USHORT flags = Modifiers(e);
+    if (up) flags |= KC_KEYUP;
+    if (e.repeat && !up) flags |= KC_PREVDOWN;
+    if (e.key != display::VirtualKey::None) flags |= KC_VIRTUALKEY;
+    if (e.character != 0) flags |= KC_CHAR;
+    const auto character = static_cast<USHORT>(e.character > 0xFFFF ? 0xFFFD : e.character);
+    const auto vk = static_cast<USHORT>(e.key);
+
+    HWND target = FocusWindow();
+    const HWND active = ActiveWindow();
+    if (target == 0) target = active;
+    if (target == 0) return;
+    const QMSG qmsg{target, WM_CHAR, MPFROM2SHORT(flags, 1), MPFROM2SHORT(character, vk), MessageTime(), {0, 0}};
+    if (active != 0) {
+        const TopFacts facts = FactsOf(active);
+        if (facts.exists && facts.enabled && facts.isFrame && facts.kind == display::WindowKind::Frame) {
+            for (const KeyHook hook : {gMenuHook.load(), gAcceleratorHook.load()}) {
+                if (hook != nullptr && hook(active, qmsg)) return;
+            }
+        }
+    }
+    PostMessage(target, WM_CHAR, qmsg.mp1, qmsg.mp2);
+}
+
+USHORT MouseMessage(const display::InputEvent& e) {
+    using display::EventType;
+    switch (e.type) {
+    case EventType::MouseMove: return WM_MOUSEMOVE;
+    case EventType::ButtonDown:
+    case EventType::ButtonDoubleClick:
+        if (e.button == 1) return e.type == EventType::ButtonDown ? WM_BUTTON1DOWN : WM_BUTTON1DBLCLK;
+        return e.button == 2 ? WM_BUTTON2DOWN : 0;
+    case EventType::ButtonUp:
+        if (e.button == 1) return WM_BUTTON1UP;
+        return e.button == 2 ? WM_BUTTON2UP : 0;
+    default: return 0;
+    }
+}
+
+void RouteMouse(HWND top, const display::InputEvent& e) {
+    const TopFacts facts = FactsOf(top);
+    if (!facts.exists) return;
+    const bool press = e.type == display::EventType::ButtonDown || e.type == display::EventType::ButtonDoubleClick;
+    const bool release = e.type == display::EventType::ButtonUp;
+    const unsigned bit = e.button >= 1 && e.button <= 3 ? 1u << e.button : 0;
+    if (press && facts.enabled && facts.kind != display::WindowKind::PopupMenu && ActiveWindow() != top)
+        Activate(top, true);
+
+    const graphics::Point desktop{facts.rect.left + e.x, facts.rect.bottom + e.y};
+    HWND target = CaptureWindow();
+    graphics::Rect targetRect{};
+    bool usable = false;
+    {
+        auto windows = Windows().Lock();
+        if (target == 0 || windows.Find(target) == nullptr) target = WindowAt(windows, top, {e.x, e.y});
+        if (target != 0) {
+            targetRect = DesktopRect(windows, target);
+            usable = EnabledForInput(windows, target);
+        }
+    }
+    if (press) {
+        if (gButtonsDown == 0 && usable) SetImplicitCapture(target);
+        gButtonsDown |= bit;
+    }
+    if (release) {
+        gButtonsDown &= ~bit;
+        if (gButtonsDown == 0) SetImplicitCapture(0);
+    }
+    const USHORT msg = MouseMessage(e);
+    if (target == 0 || !usable || msg == 0) return;
+    const MPARAM mp1 = MPFROM2SHORT(Clamp16(int64_t{desktop.x} - targetRect.left),
+                                    Clamp16(int64_t{desktop.y} - targetRect.bottom));
+    PostMessage(target, msg, mp1, MPFROM2SHORT(0, Modifiers(e)));
+}
+
+void ResizeFromNative(HWND top, int width, int height) {
+    LONG x, y;
+    {
+        auto windows = Windows().Lock();
+        const Window* w = windows.Find(top);
+        if (w == nullptr) return;
+        // The native window keeps its top edge where it was.
+        x = w->x;
+        y = w->y + w->cy - height;
+    }
+    WinSetWindowPos(top, 0, Clamp16(x), Clamp16(y), Clamp16(width), Clamp16(height), SWP_MOVE | SWP_SIZE);
+}
+
+void MinMax(HWND top, USHORT fs) {
+    const TopFacts facts = FactsOf(top);
+    if (!facts.exists) return;
+    SWP swp{fs,
+            Clamp16(facts.rect.Height()),
+            Clamp16(facts.rect.Width()),
+            Clamp16(facts.rect.bottom),
+            Clamp16(facts.rect.left),
+            0,
+            top};
+    SendMessage(top, WM_MINMAXFRAME, MPFROMP(&swp), 0);
+}
+
+}  // namespace
+
+void InstallMenuKeyHook(KeyHook hook) { gMenuHook.store(hook); }
+void InstallAcceleratorHook(KeyHook hook) { gAcceleratorHook.store(hook); }
+
+void RouteEvent(const display::InputEvent& e) {
+    using display::EventType;
+    const HWND top = TopLevelOfNative(e.window);
+    switch (e.type) {
+    case EventType::KeyDown:
+    case EventType::KeyUp: RouteKey(e); break;
+    case EventType::ButtonDown:
+    case EventType::ButtonUp:
+    case EventType::ButtonDoubleClick:
+    case EventType::MouseMove:
+        if (top != 0) RouteMouse(top, e);
+        break;
+    case EventType::Close:
+        if (top != 0 && FactsOf(top).enabled) PostMessage(top, WM_CLOSE, 0, 0);
+        break;
+    case EventType::Resize:
+        if (top != 0) ResizeFromNative(top, e.width, e.height);
+        break;
+    case EventType::Move:
+        if (top != 0) WinSetWindowPos(top, 0, Clamp16(e.x), Clamp16(e.y), 0, 0, SWP_MOVE);
+        break;
+    case EventType::Maximise:
+        if (top != 0) MinMax(top, SWP_MAXIMIZE);
+        break;
+    case EventType::Minimise:
+        if (top != 0) MinMax(top, SWP_MINIMIZE);
+        break;
+    case EventType::Restore:
+        if (top != 0) MinMax(top, SWP_RESTORE);
+        break;
+    case EventType::FocusGained:
+        // The native focus follows the window system's activation; only a
+        // change it did not ask for (the window manager's, the user's)
+        // activates a window here.
+        if (TakeFocusEcho(e.window)) break;
+        if (top != 0 && top != ActiveWindow()) {
+            const TopFacts facts = FactsOf(top);
+            if (facts.enabled && facts.kind != display::WindowKind::PopupMenu) Activate(top, true);
+        }
+        break;
+    case EventType::FocusLost: break;
+    case EventType::Expose: {
+        std::shared_ptr<TopLevel> t;
+        {
+            auto windows = Windows().Lock();
+            if (const Window* w = windows.Find(top)) t = w->topLevel;
+        }
+        if (t != nullptr) t->PresentAll();
+        break;
+    }
+    }
+}
+
+void PumpInput(HMQ hmq) {
+    FlushOwnTopLevels();
+    if (hmq == 0 || hmq != InputQueue()) return;
+    display::Display* d = display::Current();
+    const auto queue = FindQueue(hmq);
+    if (d == nullptr || queue == nullptr) return;
+    while (queue->PostedCount() == 0) {
+        const std::optional<display::InputEvent> event = d->Poll();
+        if (!event) break;
+        RouteEvent(*event);
+    }
+}
+
+bool HasPendingInput() {
+    display::Display* d = display::Current();
+    if (d == nullptr || d->Kind() != display::DisplayKind::Headless) return false;
+    return static_cast<display::HeadlessDisplay*>(d)->PendingEventCount() != 0;
+}
+
+}  // namespace platform::window

@@ -1,0 +1,28 @@
+// The window system's one-time start: the frame class, the parts' classes and
+// hooks, placeholders for what is missing, and the loop hooks that pump the
+// display's input and make WM_PAINT.
+#include "window/startup.h"
+
+#include <mutex>
+
+#include "window/classes.h"
+#include "window/control.h"
+#include "window/frame.h"
+#include "window/input.h"
+#include "window/loop_hooks.h"
+#include "window/placeholder.h"
+#include "window/update.h"
+
+namespace platform::window {
+
+void EnsureWindowSystem() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterBuiltInClass(WC_FRAME, FrameProcedure);
+        RunPartStartups();
+        RegisterMissingPlaceholders();
+        InstallLoopHooks(LoopHooks{PumpInput, GeneratePaint});
+    });
+}
+
+}  // namespace platform::window

@@ -1,0 +1,141 @@
+// Top-level surfaces and their presentation. Damage is collected under the
+// surface lock and presented by the owner thread, right away when it drew
+// itself and otherwise at its next pass through its message loop (which the
+// drawing thread wakes).
+#include "window/top_level.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/no_destructor.h"
+#include "display/pels.h"
+#include "window/queue.h"
+
+namespace platform::window {
+namespace {
+
+constexpr uint32_t kUnpainted = 0x00FFFFFF;
+
+struct Registry {
+    std::mutex mutex;
+    std::map<display::WindowId, HWND> byNative;
+    std::vector<std::weak_ptr<TopLevel>> all;
+};
+
+Registry& registry() {
+    static NoDestructor<Registry> instance;
+    return *instance;
+}
+
+}  // namespace
+
+TopLevel::TopLevel(HWND window, display::WindowKind windowKind, HMQ hmq)
+    : hwnd(window), kind(windowKind), queue(hmq), owner(std::this_thread::get_id()) {}
+
+void TopLevel::Resize(int32_t width, int32_t height) {
+    std::lock_guard lock(mutex);
+    if (width == surface.width && height == surface.height) return;
+    if (!display::IsSaneWindowSize(width, height)) {
+        surface = graphics::Surface();
+    } else if (surface.pels.empty()) {
+        surface = graphics::Surface(width, height, kUnpainted);
+    } else {
+        surface = display::ResizedKeepingTopLeft(surface, width, height, kUnpainted);
+    }
+    damage = graphics::Intersect(damage, surface.Bounds());
+}
+
+void TopLevel::AddDamage(const graphics::Rect& rect) {
+    bool own;
+    {
+        std::lock_guard lock(mutex);
+        damage = graphics::Union(damage, graphics::Intersect(rect, surface.Bounds()));
+        own = std::this_thread::get_id() == owner;
+    }
+    if (own) {
+        Flush();
+    } else if (const auto q = FindQueue(queue)) {
+        q->Source().Wake();
+    }
+}
+
+void TopLevel::Flush() {
+    display::Display* d = display::Current();
+    std::lock_guard lock(mutex);
+    if (damage.IsEmpty()) return;
+    if (d != nullptr && native != 0 && !surface.pels.empty()) d->Present(native, surface, damage);
+    damage = {};
+}
+
+void TopLevel::PresentAll() {
+    {
+        std::lock_guard lock(mutex);
+        damage = surface.Bounds();
+    }
+    Flush();
+}
+
+void RegisterNative(display::WindowId native, HWND hwnd) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.byNative[native] = hwnd;
+}
+
+void UnregisterNative(display::WindowId native) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.byNative.erase(native);
+}
+
+HWND TopLevelOfNative(display::WindowId native) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto found = r.byNative.find(native);
+    return found == r.byNative.end() ? 0 : found->second;
+}
+
+void TrackTopLevel(const std::shared_ptr<TopLevel>& topLevel) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::erase_if(r.all, [](const std::weak_ptr<TopLevel>& t) { return t.expired(); });
+    r.all.push_back(topLevel);
+}
+
+void ForgetTopLevel(const TopLevel* topLevel) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::erase_if(r.all, [topLevel](const std::weak_ptr<TopLevel>& t) {
+        const auto held = t.lock();
+        return held == nullptr || held.get() == topLevel;
+    });
+}
+
+bool HasUnpresentedDamage() {
+    std::vector<std::shared_ptr<TopLevel>> all;
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        for (const auto& weak : r.all) {
+            if (auto t = weak.lock()) all.push_back(std::move(t));
+        }
+    }
+    for (const auto& t : all) {
+        std::lock_guard lock(t->mutex);
+        if (!t->damage.IsEmpty() && t->native.load() != 0) return true;
+    }
+    return false;
+}
+
+void FlushOwnTopLevels() {
+    std::vector<std::shared_ptr<TopLevel>> own;
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        for (const auto& weak : r.all) {
+            if (auto t = weak.lock(); t != nullptr && t->owner == std::this_thread::get_id()) own.push_back(t);
+        }
+    }
+    for (const auto& t : own) t->Flush();
+}
+
+}  // namespace platform::window

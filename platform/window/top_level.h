@@ -1,0 +1,65 @@
+// A top-level window's pels: one surface that the window and all its
+// children are drawn into, the native window that shows it, and the damage
+// not yet presented. Drawing may come from any thread; the native window is
+// touched only on the thread that owns the top-level window (the sdl display
+// wants its main thread), so damage from elsewhere waits for that thread's
+// next pass through its message loop.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "display/display.h"
+#include "graphics/rect.h"
+#include "graphics/surface.h"
+#include "platform/window.h"
+
+namespace platform::window {
+
+class TopLevel {
+public:
+    TopLevel(HWND hwnd, display::WindowKind kind, HMQ queue);
+
+    const HWND hwnd;
+    const display::WindowKind kind;
+    const HMQ queue;
+    const std::thread::id owner;
+
+    // Guards the surface and the pending damage; never held while taking the
+    // window table's lock.
+    std::mutex mutex;
+    graphics::Surface surface;  // mutex
+    graphics::Rect damage{};    // mutex: changed since the last present
+
+    // Set and used on the owner thread; read from anywhere.
+    std::atomic<display::WindowId> native{0};
+    std::optional<display::Icon> icon;
+
+    // A new size, the old pels kept against the top-left corner, where the
+    // native window keeps them; a size the displays refuse gets no pels.
+    void Resize(int32_t width, int32_t height);
+    void AddDamage(const graphics::Rect& rect);
+    // Presents the pending damage; owner thread only.
+    void Flush();
+    // Presents everything again.
+    void PresentAll();
+};
+
+// Native window ids to top-level windows.
+void RegisterNative(display::WindowId native, HWND hwnd);
+void UnregisterNative(display::WindowId native);
+HWND TopLevelOfNative(display::WindowId native);
+
+// Presents the pending damage of every top-level window the calling thread
+// owns.
+void FlushOwnTopLevels();
+void TrackTopLevel(const std::shared_ptr<TopLevel>& topLevel);
+// Whether any top-level window has damage not yet presented.
+bool HasUnpresentedDamage();
+void ForgetTopLevel(const TopLevel* topLevel);
+
+}  // namespace platform::window

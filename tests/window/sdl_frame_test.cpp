@@ -1,0 +1,115 @@
+// The window system on the sdl display in a private Xvfb: a standard frame
+// becomes a native window whose title the X server reports, a key sent with
+// xdotool arrives at the client as WM_CHAR, the screen shows the pels the
+// client painted, and a post from another thread wakes the loop blocked in
+// SDL's event wait. Skipped, saying why, where no X server can be started.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "display/display.h"
+#include "display_fixture.h"
+#include "support-x11/screen.h"
+#include "support-x11/xvfb.h"
+#include "support/run_tool.h"
+#include "window/queue.h"
+#include "window/top_level.h"
+#include "window/window_table.h"
+
+namespace wintest {
+namespace {
+
+using namespace std::chrono_literals;
+
+uint64_t XWindowOf(HWND top) {
+    auto windows = platform::window::Windows().Lock();
+    const platform::window::Window* w = windows.Find(top);
+    if (w == nullptr || w->topLevel == nullptr) return 0;
+    return platform::display::Current()->NativeWindow(w->topLevel->native.load());
+}
+
+// Dispatches what arrives until `done` holds or `limit` has passed.
+template <typename Done>
+bool PumpUntil(Done done, std::chrono::milliseconds limit = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        automation::RunUntilIdle();
+        if (done()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return done();
+}
+
+TEST(SdlFrame, TitleKeysPelsAndWakeInARealXServer) {
+    std::string why;
+    const auto server = kelvo::test::Xvfb::Start(&why);
+    if (!server) GTEST_SKIP() << "no X server to run native windows in: " << why;
+    if (!kelvo::test::ToolAvailable("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    server->Export();
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+
+    const HAB hab = WinInitialize(0);
+    const HMQ hmq = WinCreateMsgQueue(hab, 0);
+    platform::host::SetProgramModule(&TestModule());
+    ASSERT_TRUE(WinRegisterClass(hab, kPaintingClass, PaintingProc, CS_SIZEREDRAW, 0));
+    HWND client = 0;
+    const HWND frame = MakeStdFrame(&client);
+    ASSERT_NE(frame, 0u);
+    ASSERT_EQ(platform::display::Current()->Kind(), platform::host::DisplayKind::Sdl);
+    WinSetWindowText(frame, "KELVO - NONE");
+    automation::RunUntilIdle();
+
+    const std::string xid = std::to_string(XWindowOf(frame));
+    std::string name;
+    ASSERT_EQ(kelvo::test::RunX11Tool({"xdotool", "getwindowname", xid}, &name), 0);
+    EXPECT_EQ(name, "KELVO - NONE");
+
+    ASSERT_EQ(kelvo::test::RunX11Tool({"xdotool", "windowfocus", "--sync", xid}), 0);
+    ASSERT_EQ(kelvo::test::RunX11Tool({"xdotool", "key", "Next"}), 0);
+    const auto pageDown = [&] {
+        for (const Seen& s : TheLog().All()) {
+            if (s.hwnd == client && s.msg == WM_CHAR && SHORT2FROMMP(s.mp2) == VK_PAGEDOWN &&
+                (SHORT1FROMMP(s.mp1) & KC_KEYUP) == 0)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil(pageDown)) << "Page Down never reached the client";
+
+    // A post from another thread ends the loop's wait in SDL's event queue.
+    const auto queue = platform::window::FindQueue(hmq);
+    std::thread poster([&] {
+        while (!queue->IsWaiting()) std::this_thread::yield();
+        WinPostMsg(client, WM_USER + 7, 0, 0);
+    });
+    QMSG qmsg;
+    do {
+        ASSERT_TRUE(WinGetMsg(hab, &qmsg, 0, 0, 0));
+        WinDispatchMsg(hab, &qmsg);
+    } while (qmsg.msg != WM_USER + 7);
+    poster.join();
+
+    PumpUntil([] { return false; }, 300ms);  // let the exposes of the mapped window settle
+    const std::optional<kelvo::test::Picture> screen = kelvo::test::Screenshot(&why);
+    ASSERT_TRUE(screen) << why;
+    const RECTL c = automation::DesktopRect(client);
+    RECTL desktop{};
+    WinQueryWindowRect(HWND_DESKTOP, &desktop);
+    const kelvo::test::Picture shown = kelvo::test::Crop(*screen, c.xLeft, desktop.yTop - c.yTop,
+                                                         c.xRight - c.xLeft, c.yTop - c.yBottom);
+    int wrong = 0;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) wrong += shown.At(x, y) != static_cast<uint32_t>(kClientColour);
+    }
+    EXPECT_EQ(wrong, 0) << "client pels that are not the painted colour";
+
+    WinDestroyWindow(frame);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    platform::host::SetProgramModule(nullptr);
+}
+
+}  // namespace
+}  // namespace wintest
