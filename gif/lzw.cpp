@@ -134,54 +134,68 @@ __attribute__((flatten)) USHORT DecodeImage(HWND hWnd) {
     pbStack = stack;
     sBufferCount = sLineWidth;
 
+    // The table state lives in registers while the codes run (the R copies),
+    // and goes back to the module-level variables when the image ends.
+    SHORT sSlotR = sSlot, sTopSlotR = sTopSlot, sOCodeR = sOCode, sFCodeR = sFCode;
+#define SAVE_TABLE_STATE() (sSlot = sSlotR, sTopSlot = sTopSlotR, sOCode = sOCodeR, sFCode = sFCodeR)
+
     for (;;) {
         sCode = GetNextCode(hWnd);
         if (sCode == sEndingCode) break;
-        if (sCode < 0) return AbandonImage(hWnd, "Bad Return - GetNextCode", TRUE);
+        if (sCode < 0) {
+            SAVE_TABLE_STATE();
+            return AbandonImage(hWnd, "Bad Return - GetNextCode", TRUE);
+        }
 
         if (sCode == sClearCode) {
             sCurrentSize = (SHORT)(sCodeSize + 1);
-            sSlot = sNewCodes;
-            sTopSlot = (SHORT)(1 << sCurrentSize);
+            sSlotR = sNewCodes;
+            sTopSlotR = (SHORT)(1 << sCurrentSize);
             do {
                 sCode = GetNextCode(hWnd);
             } while (sCode == sClearCode);
             if (sCode == sEndingCode) break;
-            if (sCode < 0) return AbandonImage(hWnd, "Bad Return - GetNextCode", TRUE);
-            if (sCode >= sSlot) sCode = 0;
-            sOCode = sFCode = sCode;
+            if (sCode < 0) {
+                SAVE_TABLE_STATE();
+                return AbandonImage(hWnd, "Bad Return - GetNextCode", TRUE);
+            }
+            if (sCode >= sSlotR) sCode = 0;
+            sOCodeR = sFCodeR = sCode;
             *pbStack++ = (BYTE)sCode;
         } else {
             PBYTE pbTop = pbStack;
-            sWorkCode = sCode;
+            SHORT sWork = sCode;
             // A code whose entry does not exist yet stands for the previous
             // string followed by that string's first pel.
-            if (sWorkCode >= sSlot) {
-                *pbTop++ = (BYTE)sFCode;
-                sWorkCode = sOCode;
+            if (sWork >= sSlotR) {
+                *pbTop++ = (BYTE)sFCodeR;
+                sWork = sOCodeR;
             }
-            while (sWorkCode >= sNewCodes) {
+            while (sWork >= sNewCodes) {
                 // Corrupt data can chain entries into a loop or a string longer
                 // than any table can hold; the stack is never written past.
                 if (pbTop >= stack + STACK_SIZE - 1) {
                     pbStack = stack;
+                    sWorkCode = sWork;
+                    SAVE_TABLE_STATE();
                     return AbandonImage(hWnd, "Bad Code - string longer than the decoder stack", TRUE);
                 }
-                *pbTop++ = suffix[sWorkCode];
-                sWorkCode = prefix[sWorkCode];
+                *pbTop++ = suffix[sWork];
+                sWork = prefix[sWork];
             }
-            *pbTop++ = (BYTE)sWorkCode;
+            *pbTop++ = (BYTE)sWork;
             pbStack = pbTop;
+            sWorkCode = sWork;
 
-            if (sSlot < sTopSlot) {
-                sFCode = sWorkCode;
-                suffix[sSlot] = (BYTE)sFCode;
-                prefix[sSlot] = sOCode;
-                sSlot++;
-                sOCode = sCode;
+            if (sSlotR < sTopSlotR) {
+                sFCodeR = sWork;
+                suffix[sSlotR] = (BYTE)sFCodeR;
+                prefix[sSlotR] = sOCodeR;
+                sSlotR++;
+                sOCodeR = sCode;
             }
-            if (sSlot >= sTopSlot && sCurrentSize < 12) {
-                sTopSlot = (SHORT)(sTopSlot << 1);
+            if (sSlotR >= sTopSlotR && sCurrentSize < 12) {
+                sTopSlotR = (SHORT)(sTopSlotR << 1);
                 sCurrentSize++;
             }
         }
@@ -207,6 +221,9 @@ __attribute__((flatten)) USHORT DecodeImage(HWND hWnd) {
             }
         }
     }
+
+    SAVE_TABLE_STATE();
+#undef SAVE_TABLE_STATE
 
     // A last line that the data left incomplete is stored all the same; its
     // missing pels show the background colour rather than the previous line.
