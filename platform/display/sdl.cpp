@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <climits>
 #include <deque>
@@ -193,6 +194,17 @@ bool SdlDisplay::Start(std::string* error) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (!video_.Start()) {
         if (error != nullptr) *error = std::string("cannot open the display: ") + SDL_GetError();
+        return false;
+    }
+    // Without an X or Wayland server SDL falls back on drivers that show
+    // nothing (offscreen, a bare console): a viewer no one can see is no
+    // display at all.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+        if (error != nullptr)
+            *error = std::string("cannot open the display: no X or Wayland server (DISPLAY and WAYLAND_DISPLAY name "
+                                 "none); SDL offers only the ") +
+                     (driver != nullptr ? driver : "no") + " video driver";
         return false;
     }
     SDL_Rect bounds{};
