@@ -207,6 +207,7 @@ bool SdlDisplay::Start(std::string* error) {
                      (driver != nullptr ? driver : "no") + " video driver";
         return false;
     }
+    if (std::strcmp(driver, "x11") == 0) TolerateLostWakeEvents();
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(0, &bounds) != 0) {
         if (error != nullptr) *error = std::string("cannot query the display: ") + SDL_GetError();
@@ -572,6 +573,11 @@ bool SdlDisplay::TakeInjected() {
     return true;
 }
 
+namespace {
+// The longest single wait inside SDL.
+constexpr std::chrono::milliseconds kLongestWait{50};
+}  // namespace
+
 bool SdlDisplay::Wait(std::chrono::milliseconds timeout) {
     Drain();
     ReleaseDueResizes();
@@ -587,8 +593,17 @@ bool SdlDisplay::Wait(std::chrono::milliseconds timeout) {
         const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
         wait = std::clamp(untilDue, std::chrono::milliseconds(0), wait);
     }
+    // SDL's wait is taken in slices: a wake lost on its way through the X
+    // server (see TolerateLostWakeEvents) is found in SDL's queue at the next.
     SDL_Event event;
-    const bool got = SDL_WaitEventTimeout(&event, static_cast<int>(wait.count())) == 1;
+    bool got = false;
+    const auto deadline = Clock::now() + wait;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto slice = std::clamp(left, std::chrono::milliseconds(0), kLongestWait);
+        got = SDL_WaitEventTimeout(&event, static_cast<int>(slice.count())) == 1;
+        if (got || left <= kLongestWait) break;
+    }
     if (got) {
         Handle(event);
         Drain();

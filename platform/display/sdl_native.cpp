@@ -5,6 +5,11 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#endif
+
 namespace platform::display {
 namespace {
 
@@ -13,7 +18,26 @@ bool X11Info(SDL_Window* window, SDL_SysWMinfo* info) {
     return window != nullptr && SDL_GetWindowWMInfo(window, info) == SDL_TRUE && info->subsystem == SDL_SYSWM_X11;
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+XErrorHandler previousHandler = nullptr;
+
+// SDL wakes a wait from another thread by sending an X event to one of the
+// program's windows, which may have just been destroyed; the server then
+// answers BadWindow, and Xlib's default handler would end the process. Such a
+// lost wake costs nothing: the waits are bounded and look at SDL's queue again.
+int TolerateLostWakes(::Display* display, XErrorEvent* error) {
+    if (error->request_code == X_SendEvent && error->error_code == BadWindow) return 0;
+    return previousHandler != nullptr ? previousHandler(display, error) : 0;
+}
+#endif
+
 }  // namespace
+
+void TolerateLostWakeEvents() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (previousHandler == nullptr) previousHandler = XSetErrorHandler(TolerateLostWakes);
+#endif
+}
 
 uint64_t X11WindowOf(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -16,4 +16,8 @@ uint64_t X11WindowOf(SDL_Window* window);
 // pull-down must not take it.
 void ShowWithoutFocus(SDL_Window* window);
 
+// Lets a wake event that SDL sends to a window already gone be lost quietly
+// instead of ending the process; call once the video subsystem is up.
+void TolerateLostWakeEvents();
+
 }  // namespace platform::display
