@@ -139,7 +139,7 @@ public:
     virtual SIZEL DesktopSize() const = 0;
 
     // A new native window, hidden; 0 with the reason in *error on failure.
-    virtual WindowId CreateWindow(const WindowSpec& spec, std::string* error) = 0;
+    virtual WindowId CreateWindow(const WindowSpec& wanted, std::string* error) = 0;
     virtual bool DestroyWindow(WindowId window) = 0;
     virtual bool SetTitle(WindowId window, std::string_view title) = 0;
     virtual bool SetIcon(WindowId window, const Icon& icon) = 0;

@@ -40,16 +40,16 @@ void HeadlessDisplay::MoveFocus(WindowId to) {
     changed_.notify_all();
 }
 
-WindowId HeadlessDisplay::CreateWindow(const WindowSpec& spec, std::string* error) {
-    if (!IsSaneWindowRect(spec.bounds)) {
+WindowId HeadlessDisplay::CreateWindow(const WindowSpec& wanted, std::string* error) {
+    if (!IsSaneWindowRect(wanted.bounds)) {
         if (error != nullptr) *error = "a window must be 1 to 32767 pels on each side";
         return 0;
     }
     std::lock_guard lock(mutex_);
     const WindowId id = nextId_++;
     Window& window = windows_[id];
-    window.state = {.kind = spec.kind, .bounds = spec.bounds, .title = spec.title, .owner = spec.owner};
-    window.pels = graphics::Surface(spec.bounds.right - spec.bounds.left, spec.bounds.top - spec.bounds.bottom,
+    window.state = {.kind = wanted.kind, .bounds = wanted.bounds, .title = wanted.title, .owner = wanted.owner};
+    window.pels = graphics::Surface(wanted.bounds.right - wanted.bounds.left, wanted.bounds.top - wanted.bounds.bottom,
                                     kUnpaintedColour);
     stacking_.push_back(id);
     return id;

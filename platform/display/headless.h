@@ -34,7 +34,7 @@ public:
 
     DisplayKind Kind() const override { return DisplayKind::Headless; }
     SIZEL DesktopSize() const override { return {kDesktopWidth, kDesktopHeight}; }
-    WindowId CreateWindow(const WindowSpec& spec, std::string* error) override;
+    WindowId CreateWindow(const WindowSpec& wanted, std::string* error) override;
     bool DestroyWindow(WindowId window) override;
     bool SetTitle(WindowId window, std::string_view title) override;
     bool SetIcon(WindowId window, const Icon& icon) override;

@@ -117,7 +117,7 @@ public:
 
     DisplayKind Kind() const override { return DisplayKind::Sdl; }
     SIZEL DesktopSize() const override { return desktop_; }
-    WindowId CreateWindow(const WindowSpec& spec, std::string* error) override;
+    WindowId CreateWindow(const WindowSpec& wanted, std::string* error) override;
     bool DestroyWindow(WindowId window) override;
     bool SetTitle(WindowId window, std::string_view title) override;
     bool SetIcon(WindowId window, const Icon& icon) override;
@@ -231,32 +231,32 @@ SdlDisplay::Window* SdlDisplay::FindNative(Uint32 sdlId, WindowId* id) {
     return Find(found->second);
 }
 
-WindowId SdlDisplay::CreateWindow(const WindowSpec& spec, std::string* error) {
-    const graphics::Rect& b = spec.bounds;
+WindowId SdlDisplay::CreateWindow(const WindowSpec& wanted, std::string* error) {
+    const graphics::Rect& b = wanted.bounds;
     if (!IsSaneWindowRect(b)) {
         if (error != nullptr) *error = "a window must be 1 to 32767 pels on each side";
         return 0;
     }
     Uint32 flags = SDL_WINDOW_HIDDEN;
-    switch (spec.kind) {
+    switch (wanted.kind) {
     case WindowKind::Frame: flags |= SDL_WINDOW_RESIZABLE; break;
     case WindowKind::Dialog:
     case WindowKind::MessageBox: flags |= SDL_WINDOW_SKIP_TASKBAR; break;
     case WindowKind::PopupMenu: flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR; break;
     }
     Window w;
-    w.kind = spec.kind;
+    w.kind = wanted.kind;
     w.left = b.left;
     w.top = desktop_.cy - b.top;
     w.width = b.right - b.left;
     w.height = b.top - b.bottom;
-    w.native.reset(SDL_CreateWindow(text::ToValidUtf8(spec.title).c_str(), w.left, w.top, w.width, w.height, flags));
+    w.native.reset(SDL_CreateWindow(text::ToValidUtf8(wanted.title).c_str(), w.left, w.top, w.width, w.height, flags));
     if (!w.native) {
         if (error != nullptr) *error = std::string("cannot create a window: ") + SDL_GetError();
         return 0;
     }
-    if (spec.owner != 0 && spec.kind != WindowKind::Frame)
-        if (Window* owner = Find(spec.owner)) SDL_SetWindowModalFor(w.native.get(), owner->native.get());
+    if (wanted.owner != 0 && wanted.kind != WindowKind::Frame)
+        if (Window* owner = Find(wanted.owner)) SDL_SetWindowModalFor(w.native.get(), owner->native.get());
     w.backing = graphics::Surface(w.width, w.height, kUnpaintedColour);
     const WindowId id = nextId_++;
     bySdlId_[SDL_GetWindowID(w.native.get())] = id;

@@ -41,8 +41,22 @@ SafeWait::~SafeWait() {
     // A request that came during the wait parks the thread straight from it;
     // the check after leaving catches one that came in between.
     if (record_->suspendRequested.load()) Park(*record_);
-    if (--record_->safeWaitDepth == 0) record_->state.store(ThreadState::running);
+    if (--record_->safeWaitDepth == 0) {
+        record_->state.store(ThreadState::running);
+        record_->released.store(false);
+    }
     if (record_->suspendRequested.load()) Park(*record_);
+}
+
+WaitRelease WaitRelease::Arm() {
+    WaitRelease release;
+    release.record_ = CurrentThread();
+    if (release.record_ != nullptr) release.record_->released.store(false);
+    return release;
+}
+
+void WaitRelease::Release() const {
+    if (record_ != nullptr) record_->released.store(true);
 }
 
 }  // namespace platform::kernel

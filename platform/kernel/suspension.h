@@ -31,4 +31,18 @@ private:
     ThreadRecord* record_;
 };
 
+// For a wait that another thread ends (the answer to a send or a message
+// box): the waiter arms it before it hands its request over, and the
+// answering thread releases it before it wakes the waiter. From the release
+// on, the waiter counts as running although it has not been scheduled yet, so
+// that nobody takes the whole process for idle in between.
+class WaitRelease {
+public:
+    static WaitRelease Arm();
+    void Release() const;
+
+private:
+    ThreadRecord* record_ = nullptr;  // null for threads the platform did not start
+};
+
 }  // namespace platform::kernel

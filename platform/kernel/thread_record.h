@@ -26,6 +26,9 @@ struct ThreadRecord {
     // The semaphore word of the DosSemWait the thread is blocked in, if any:
     // once that word is clear the thread is about to run again.
     std::atomic<uint32_t*> semaphore{nullptr};
+    // Set by the thread that ends the thread's current wait for an answer
+    // (WaitRelease): the thread is about to run again.
+    std::atomic<bool> released{false};
     int safeWaitDepth = 0;  // touched by the thread itself only
 };
 

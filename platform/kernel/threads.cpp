@@ -135,6 +135,7 @@ ThreadStatus QueryThreadStatus(TID tid) {
             uint32_t* word = record.semaphore.load();
             if (word != nullptr && !record.suspendRequested.load() && std::atomic_ref<uint32_t>(*word).load() == 0)
                 return ThreadStatus::running;
+            if (record.released.load() && !record.suspendRequested.load()) return ThreadStatus::running;
             return ThreadStatus::waiting;
         }
         case kernel::ThreadState::stopped: return ThreadStatus::stopped;

@@ -45,7 +45,7 @@ void TakeInput(display::Display* d) {
 struct NativeSpec {
     bool ok = false;
     std::shared_ptr<TopLevel> topLevel;
-    display::WindowSpec spec;
+    display::WindowSpec wanted;
 };
 
 NativeSpec Describe(HWND top) {
@@ -54,12 +54,12 @@ NativeSpec Describe(HWND top) {
     NativeSpec n;
     if (w == nullptr || w->topLevel == nullptr) return n;
     n.topLevel = w->topLevel;
-    n.spec.kind = w->topLevel->kind;
-    n.spec.bounds = DesktopRect(windows, top);
-    n.spec.title = w->text;
+    n.wanted.kind = w->topLevel->kind;
+    n.wanted.bounds = DesktopRect(windows, top);
+    n.wanted.title = w->text;
     if (const Window* owner = windows.Find(TopLevelWindow(windows, w->owner)); owner != nullptr && owner->topLevel)
-        n.spec.owner = owner->topLevel->native.load();
-    n.ok = display::IsSaneWindowRect(n.spec.bounds);
+        n.wanted.owner = owner->topLevel->native.load();
+    n.ok = display::IsSaneWindowRect(n.wanted.bounds);
     return n;
 }
 
@@ -71,7 +71,7 @@ void ShowNative(HWND top) {
     TopLevel& t = *n.topLevel;
     if (t.native.load() == 0) {
         std::string error;
-        const display::WindowId id = d->CreateWindow(n.spec, &error);
+        const display::WindowId id = d->CreateWindow(n.wanted, &error);
         if (id == 0) {
             std::fprintf(stderr, "kelvo: %s\n", error.c_str());
             return;
@@ -80,7 +80,7 @@ void ShowNative(HWND top) {
         t.native.store(id);
         if (t.icon) d->SetIcon(id, *t.icon);
     } else {
-        d->SetBounds(t.native.load(), n.spec.bounds);
+        d->SetBounds(t.native.load(), n.wanted.bounds);
     }
     t.PresentAll();
     d->Show(t.native.load(), true);
@@ -176,7 +176,7 @@ void WindowPlaced(HWND hwnd, const graphics::Rect& before, bool sized) {
     if (t->native.load() != 0) {
         const NativeSpec n = Describe(hwnd);
         if (n.ok) {
-            if (display::Display* d = display::Current()) d->SetBounds(t->native.load(), n.spec.bounds);
+            if (display::Display* d = display::Current()) d->SetBounds(t->native.load(), n.wanted.bounds);
         }
     } else if (showing) {
         ShowNative(hwnd);

@@ -12,6 +12,7 @@ namespace platform::window {
 
 void SendRecord::Complete(MRESULT answer) {
     result = answer;
+    release.Release();
     done.store(true, std::memory_order_release);
     replyWake->Wake();
 }
@@ -20,6 +21,7 @@ namespace {
 
 MRESULT Await(MessageQueue& target, const std::shared_ptr<MessageQueue>& own, std::shared_ptr<SendRecord> record) {
     EventSource& wake = *record->replyWake;
+    record->release = kernel::WaitRelease::Arm();
     if (!target.PushSend(record)) return 0;
     while (!record->done.load(std::memory_order_acquire)) {
         if (own) {

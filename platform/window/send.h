@@ -6,6 +6,8 @@
 // thread) simply waits.
 #pragma once
 
+#include "kernel/suspension.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -31,6 +33,7 @@ struct SendRecord {
     std::function<MRESULT()> task;
     MRESULT result = 0;  // written once, before `done`
     std::atomic<bool> done{false};
+    kernel::WaitRelease release;  // armed by the sender before the record is queued
 
     void Complete(MRESULT answer);
 };

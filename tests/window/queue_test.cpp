@@ -59,6 +59,7 @@ TEST(Queue, PostedMessagesArriveInOrderUntilQuit) {
 }
 
 TEST(Queue, FiltersAndCapacity) {
+    platform::host::SelectDisplay(platform::host::DisplayKind::Headless);
     const HAB hab = WinInitialize(0);
     const HMQ hmq = WinCreateMsgQueue(hab, 3);
     ASSERT_TRUE(WinRegisterClass(hab, kClass, LoggingProc, 0, 0));
