@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "display/pels.h"
 #include "display/sdl_native.h"
@@ -174,6 +175,13 @@ private:
     std::optional<InputEvent> heldKey_;  // a key-down waiting for its text
     int heldScancode_ = 0;
     std::unordered_map<int, char32_t> downCharacters_;  // by scancode, for the key-up
+    // SDL makes up presses of the modifiers it finds held in the server's key
+    // map whenever one of our windows gains the X focus (as when a pull-down
+    // hands it back): a made-up Alt press and release would toggle the menu.
+    // Such a press carries the focus event's time; it and its release are
+    // dropped.
+    Uint32 focusGainedAt_ = 0;
+    std::unordered_set<int> madeUpModifiers_;  // by scancode
     std::map<WindowId, PendingResize> resizes_;
     bool woken_ = false;
 
@@ -424,7 +432,27 @@ bool SdlDisplay::ReleaseDueResizes() {
     return released;
 }
 
+static bool IsModifierKey(SDL_Keycode code) {
+    switch (code) {
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return true;
+    default: return false;
+    }
+}
+
 void SdlDisplay::HandleKey(const SDL_KeyboardEvent& event) {
+    const int code = static_cast<int>(event.keysym.scancode);
+    if (IsModifierKey(event.keysym.sym)) {
+        if (event.type == SDL_KEYDOWN && focusGainedAt_ != 0 && event.timestamp == focusGainedAt_) {
+            madeUpModifiers_.insert(code);
+            return;
+        }
+        if (event.type == SDL_KEYUP && madeUpModifiers_.erase(code) != 0) return;
+    }
     ReleaseHeldKey();
     WindowId id = 0;
     FindNative(event.windowID, &id);
@@ -521,6 +549,7 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event) {
         break;
     // A popup menu never holds the focus, even for the moment SDL lends it.
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focusGainedAt_ = event.timestamp;
         if (w->kind != WindowKind::PopupMenu) ready_.push_back({.type = EventType::FocusGained, .window = id});
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
