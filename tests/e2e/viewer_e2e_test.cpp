@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -218,6 +219,13 @@ protected:
         return path;
     }
 
+    // Mouse button 1 at a place on the screen, clicked `times` times in a row.
+    static void ClickAt(int x, int y, int times = 1) {
+        ASSERT_EQ(RunX11Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat",
+                              std::to_string(times), "--delay", "80", "1"}),
+                  0);
+    }
+
     // No window manager: the window gets the input focus first, then the keys.
     static void PressIn(const std::string& window, const std::vector<std::string>& keys) {
         ASSERT_FALSE(window.empty()) << "no window to type into";
@@ -411,6 +419,92 @@ TEST_F(ViewerE2eTest, AFileThatIsNotGif87aIsReportedAndThePictureStays) {
     client_.height -= 61;
     EXPECT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("NOTGIF.GIF"); })) << Title();
     EXPECT_TRUE(ShowsPicture((client_.width - 64) / 2, (client_.height - 48) / 2, 64, 48, 0, 0));
+}
+
+// File in the menu bar (between the frame's top and the client), Open... as
+// the pull-down's first item, then a double click on the only file in the
+// file list: the white box right of the dialog's middle.
+TEST_F(ViewerE2eTest, TheMouseOpensAFileThroughTheMenuAndADoubleClickInTheFileList) {
+    Write("MOUSE.GIF", PictureFile(64, 48));
+    LaunchAndCloseAbout();
+    ASSERT_FALSE(HasFatalFailure());
+    const Rect f = Geometry(frame_);
+    ClickAt(f.left + 15, (f.top + client_.top) / 2);
+    std::string pullDown;
+    ASSERT_TRUE(WaitUntil([&] { return !(pullDown = Dialog()).empty(); })) << "no pull-down";
+    const Rect menu = Geometry(pullDown);
+    ClickAt(menu.left + menu.width / 3, menu.top + menu.height / 12);
+    std::string dialog;
+    ASSERT_TRUE(WaitUntil([&] {
+        dialog = Dialog();
+        return !dialog.empty() && dialog != pullDown && Shown().size() == 2;
+    })) << "no Open dialog";
+
+    const Rect d = Geometry(dialog);
+    std::optional<Rect> list;
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto screen = Screenshot();
+        if (!screen) return false;
+        const int y = d.top + d.height * 3 / 5;
+        int x = d.left + d.width / 2;
+        while (x < d.left + d.width && screen->At(x, y) != 0xFFFFFFu) ++x;
+        if (x == d.left + d.width) return false;
+        int top = y;
+        while (top > d.top && screen->At(x, top - 1) == 0xFFFFFFu) --top;
+        list = Rect{x, top, 0, 0};
+        return true;
+    })) << "no file list in the Open dialog";
+    ClickAt(list->left + 20, list->top + 7, 2);
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("MOUSE.GIF"); })) << Title();
+    EXPECT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
+    EXPECT_TRUE(ShowsPicture((client_.width - 64) / 2, (client_.height - 48) / 2, 64, 48, 0, 0));
+}
+
+// Growing the frame by odd amounts: the client gains them right and bottom,
+// and the picture moves to the new middle with the background around it.
+TEST_F(ViewerE2eTest, AGrownFrameShowsThePictureCentredInTheLargerClient) {
+    Write("GOOD.GIF", PictureFile(64, 48));
+    LaunchAndCloseAbout();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string dialog = OpenDialog({"F10", "f", "o"});
+    PressIn(dialog, {"Tab", "g", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("GOOD.GIF"); })) << Title();
+    ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
+    ASSERT_TRUE(ShowsPicture((client_.width - 64) / 2, (client_.height - 48) / 2, 64, 48, 0, 0));
+
+    const Rect f = Geometry(frame_);
+    ASSERT_EQ(RunX11Tool({"xdotool", "windowsize", frame_, std::to_string(f.width + 203),
+                          std::to_string(f.height + 97)}),
+              0);
+    client_.width += 203;
+    client_.height += 97;
+    const int left = (client_.width - 64) / 2, top = (client_.height - 48) / 2;
+    EXPECT_TRUE(ShowsPicture(left, top, 64, 48, 0, 0));
+    const auto pels = Client();
+    ASSERT_TRUE(pels.has_value());
+    const uint32_t background = Colour(255).Packed();
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+             {left - 1, top}, {left + 64, top + 47}, {left, top - 1}, {left + 63, top + 48},
+             {client_.width - 1, client_.height - 1}, {(client_.width - 203 - 64) / 2, top}})
+        EXPECT_EQ(pels->At(x, y), background) << "client pel " << x << ", " << y;
+}
+
+TEST_F(ViewerE2eTest, TheInformationDialogOpensOverAShownFileAndEnterClosesIt) {
+    Write("GOOD.GIF", PictureFile(64, 48));
+    LaunchAndCloseAbout();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string open = OpenDialog({"F10", "f", "o"});
+    PressIn(open, {"Tab", "g", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("GOOD.GIF"); })) << Title();
+    ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
+
+    const std::string info = OpenDialog({"F10", "i", "i"});
+    ASSERT_FALSE(info.empty());
+    EXPECT_NE(info, open) << "the Open dialog's window came back";
+    EXPECT_GT(Geometry(info).width, 0);
+    PressIn(info, {"Return"});
+    EXPECT_TRUE(WaitUntil([&] { return Shown() == std::vector<std::string>{frame_}; }))
+        << "the information dialog stays";
 }
 
 }  // namespace

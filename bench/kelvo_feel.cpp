@@ -1,0 +1,304 @@
+// kelvo-feel: how quickly the real viewer answers, seen from outside. It runs
+// the kelvo binary on a private 1920 x 1200 Xvfb with a 4000 x 3000 GIF87a,
+// sends keys through XTest and watches the title and the screen through Xlib:
+// Enter on the Open dialog to the title naming the file and to the first
+// picture pels, then a Down key to the first changed pel of the client.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support-x11/xvfb.h"
+#include "support/gif_writer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using kelvo::test::RunX11Tool;
+
+constexpr int kScreenWidth = 1920, kScreenHeight = 1200;
+constexpr int kPictureWidth = 4000, kPictureHeight = 3000;
+constexpr int kStripWidth = 256, kStripHeight = 8;
+
+// The same pattern as the end-to-end tests: index (7x + 13y) mod 255, so a
+// scroll by one line changes every pel of a row.
+kelvo::test::Rgb Colour(int index) {
+    if (index == 255) return {1, 2, 3};
+    return {uint8_t(index), uint8_t(255 - index), uint8_t((index * 37) % 256)};
+}
+uint32_t PicturePel(int x, int y) { return Colour((7 * x + 13 * y) % 255).Packed(); }
+
+std::vector<uint8_t> PictureFile() {
+    std::vector<kelvo::test::Rgb> map;
+    for (int i = 0; i < 256; ++i) map.push_back(Colour(i));
+    std::vector<uint8_t> indices;
+    indices.reserve(size_t{kPictureWidth} * size_t{kPictureHeight});
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x) indices.push_back(static_cast<uint8_t>((7 * x + 13 * y) % 255));
+    kelvo::test::GifWriter gif;
+    gif.Header(kPictureWidth, kPictureHeight, map, 255)
+        .Image({.width = kPictureWidth, .height = kPictureHeight})
+        .Pixels(8, indices)
+        .Trailer();
+    return gif.Bytes();
+}
+
+bool WaitUntil(const std::function<bool()>& done, Clock::duration timeout = 20s,
+               Clock::duration step = 500us) {
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(step);
+    }
+    return true;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Shown() {
+    std::string out;
+    RunX11Tool({"xdotool", "search", "--onlyvisible", "--classname", "kelvo"}, &out);
+    return Lines(out);
+}
+
+class Viewer {
+public:
+    Viewer(const std::string& binary, const std::string& folder) {
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ != 0) return;
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        const int out = open((folder + "/kelvo.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+        }
+        unsetenv("WAYLAND_DISPLAY");
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ~Viewer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Viewer(const Viewer&) = delete;
+    Viewer& operator=(const Viewer&) = delete;
+    bool Started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+class XScreen {
+public:
+    explicit XScreen(Display* display) : display_(display), root_(DefaultRootWindow(display)) {}
+
+    // Pels of the root window in this area, 0x00RRGGBB, top row first.
+    std::vector<uint32_t> Grab(int left, int top, int width, int height) const {
+        std::vector<uint32_t> pels;
+        XImage* image = XGetImage(display_, root_, left, top, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (image == nullptr) return pels;
+        pels.reserve(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) pels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+        XDestroyImage(image);
+        return pels;
+    }
+    uint32_t At(int x, int y) const {
+        const auto pel = Grab(x, y, 1, 1);
+        return pel.empty() ? 0 : pel[0];
+    }
+
+    std::string Title(Window window) const {
+        char* name = nullptr;
+        std::string title;
+        if (XFetchName(display_, window, &name) != 0 && name != nullptr) {
+            title = name;
+            XFree(name);
+        }
+        return title;
+    }
+
+    // Press and release through XTest, to whichever window has the focus.
+    void Key(KeySym key) const {
+        const KeyCode code = XKeysymToKeycode(display_, key);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        XFlush(display_);
+    }
+
+private:
+    Display* display_;
+    Window root_;
+};
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+int Fail(const std::string& why) {
+    std::fprintf(stderr, "kelvo-feel: %s\n", why.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string binary = KELVO_BINARY;
+    int scrolls = 20;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--kelvo" && i + 1 < argc) binary = argv[++i];
+        else if (arg == "--scrolls" && i + 1 < argc) scrolls = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: kelvo-feel [--kelvo BINARY] [--scrolls N]\n");
+            return 2;
+        }
+    }
+
+    std::string why;
+    auto xvfb = kelvo::test::Xvfb::Start(&why, kScreenWidth, kScreenHeight);
+    if (xvfb == nullptr) return Fail("no Xvfb: " + why);
+    xvfb->Export();
+    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(xvfb->Display().c_str()));
+    if (display == nullptr) return Fail("cannot open display " + xvfb->Display());
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display.get(), &event, &error, &major, &minor)) return Fail("no XTest on the server");
+    const XScreen screen(display.get());
+
+    kelvo::test::TempDir dir;
+    std::printf("writing a %d x %d GIF87a...\n", kPictureWidth, kPictureHeight);
+    if (!kelvo::test::SaveBytes(dir.File("BIG.GIF"), PictureFile())) return Fail("cannot write the picture");
+
+    Viewer viewer(binary, dir.path().string());
+    if (!viewer.Started()) return Fail("cannot start " + binary);
+    std::string frameId;
+    if (!WaitUntil([&] {
+            std::string out;
+            RunX11Tool({"xdotool", "search", "--onlyvisible", "--name", "^KELVO - "}, &out);
+            const auto ids = Lines(out);
+            if (ids.size() == 1) frameId = ids[0];
+            return !frameId.empty() && Shown().size() == 2;
+        }, 20s, 20ms))
+        return Fail("no frame with the About dialog");
+    const Window frame = std::strtoul(frameId.c_str(), nullptr, 10);
+    for (const auto& id : Shown())
+        if (id != frameId) {
+            RunX11Tool({"xdotool", "windowfocus", "--sync", id});
+            RunX11Tool({"xdotool", "key", "Return"});
+        }
+    if (!WaitUntil([] { return Shown().size() == 1; }, 20s, 20ms)) return Fail("the About dialog stays");
+
+    // The whole screen for the frame, as a maximised frame has it.
+    RunX11Tool({"xdotool", "windowmove", "--sync", frameId, "0", "0"});
+    RunX11Tool({"xdotool", "windowsize", "--sync", frameId, std::to_string(kScreenWidth),
+                std::to_string(kScreenHeight)});
+    // The client is the white area below the menu bar: the first run of 16
+    // white pels down the middle column and along the middle row.
+    const auto firstWhiteRun = [](const std::vector<uint32_t>& line) {
+        for (size_t i = 0, run = 0; i < line.size(); ++i) {
+            run = line[i] == 0xFFFFFFu ? run + 1 : 0;
+            if (run == 16) return static_cast<int>(i) - 15;
+        }
+        return -1;
+    };
+    int clientTop = -1, clientLeft = -1;
+    if (!WaitUntil([&] {
+            clientTop = firstWhiteRun(screen.Grab(kScreenWidth / 2, 0, 1, kScreenHeight / 2));
+            clientLeft = firstWhiteRun(screen.Grab(0, kScreenHeight / 2, kScreenWidth / 2, 1));
+            return clientTop > 0 && clientLeft >= 0;
+        }, 20s, 20ms))
+        return Fail("no blank client after resizing the frame");
+
+    RunX11Tool({"xdotool", "windowfocus", "--sync", frameId});
+    RunX11Tool({"xdotool", "key", "--delay", "60", "F10", "f", "o"});
+    std::string dialog;
+    if (!WaitUntil([&] {
+            for (const auto& id : Shown())
+                if (id != frameId) dialog = id;
+            return !dialog.empty();
+        }, 20s, 20ms))
+        return Fail("no Open dialog");
+    RunX11Tool({"xdotool", "windowfocus", "--sync", dialog});
+    RunX11Tool({"xdotool", "key", "--delay", "60", "Tab", "b"});
+    std::this_thread::sleep_for(300ms);
+
+    std::vector<uint32_t> wanted;
+    for (int y = 0; y < kStripHeight; ++y)
+        for (int x = 0; x < kStripWidth; ++x) wanted.push_back(PicturePel(x, y));
+    const auto strip = [&] { return screen.Grab(clientLeft, clientTop, kStripWidth, kStripHeight); };
+
+    const auto enter = Clock::now();
+    screen.Key(XK_Return);
+    std::optional<Clock::duration> toTitle, toPels;
+    WaitUntil([&] {
+        const auto now = Clock::now();
+        if (!toTitle && screen.Title(frame).ends_with("\\BIG.GIF")) toTitle = now - enter;
+        if (!toPels && strip() == wanted) toPels = now - enter;
+        return toTitle && toPels;
+    });
+    if (!toTitle) return Fail("the title never named the file: " + screen.Title(frame));
+    std::printf("screen %d x %d, client from (%d, %d), picture %d x %d\n", kScreenWidth, kScreenHeight, clientLeft,
+                clientTop, kPictureWidth, kPictureHeight);
+    std::printf("Open to picture (Enter to the title naming the file): %8.1f ms\n", Milliseconds(*toTitle));
+    if (toPels)
+        std::printf("Enter to the picture's first pels in the client:      %8.1f ms\n", Milliseconds(*toPels));
+    else
+        std::printf("the picture's first pels never showed in the client\n");
+
+    // Scrolls are ignored while the file decodes: Down until one is seen.
+    RunX11Tool({"xdotool", "windowfocus", "--sync", frameId});
+    const bool decoded = WaitUntil([&] {
+        const auto before = strip();
+        screen.Key(XK_Down);
+        return WaitUntil([&] { return strip() != before; }, 200ms, 1ms);
+    }, 60s, 0ms);
+    if (!decoded) return Fail("a Down key changed nothing in the client");
+    std::this_thread::sleep_for(100ms);
+    std::vector<double> times;
+    for (int i = 0; i < scrolls; ++i) {
+        const auto before = strip();
+        const auto start = Clock::now();
+        screen.Key(XK_Down);
+        if (!WaitUntil([&] { return strip() != before; }, 5s, 100us))
+            return Fail("a Down key changed nothing in the client");
+        times.push_back(Milliseconds(Clock::now() - start));
+        std::this_thread::sleep_for(50ms);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("Down to the first changed client pel (1-line scroll), %zu keys: median %.2f ms, best %.2f, worst %.2f\n",
+                times.size(), times[times.size() / 2], times.front(), times.back());
+    return 0;
+}
