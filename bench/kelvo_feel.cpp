@@ -2,7 +2,8 @@
 // the kelvo binary on a private 1920 x 1200 Xvfb with a 4000 x 3000 GIF87a,
 // sends keys through XTest and watches the title and the screen through Xlib:
 // Enter on the Open dialog to the title naming the file and to the first
-// picture pels, then a Down key to the first changed pel of the client.
+// picture pels, a Down key to the first changed pel of the client, and a size
+// change of the frame to the whole client repainted with the picture moved.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -300,5 +301,46 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     std::printf("Down to the first changed client pel (1-line scroll), %zu keys: median %.2f ms, best %.2f, worst %.2f\n",
                 times.size(), times[times.size() / 2], times.front(), times.back());
+
+    // A frame 4 pels smaller, then back: each size change repaints the whole
+    // client with the picture at its new place, timed to the strip showing the
+    // picture from column 0 at another row than before.
+    const auto shownRow = [&](const std::vector<uint32_t>& pels) -> std::optional<int> {
+        if (pels.empty()) return std::nullopt;
+        for (int row = 0; row < 255; ++row) {
+            if (PicturePel(0, row) != pels[0]) continue;
+            for (int y = 0; y < kStripHeight; ++y)
+                for (int x = 0; x < kStripWidth; ++x)
+                    if (pels[size_t(y) * kStripWidth + size_t(x)] != PicturePel(x, row + y)) return std::nullopt;
+            return row;
+        }
+        return std::nullopt;
+    };
+    std::vector<double> repaints;
+    for (int i = 0; i < scrolls; ++i) {
+        const int shrink = i % 2 == 0 ? 4 : 0;
+        // A size change shows the picture from its top again: a line down
+        // first, so that each one moves it.
+        const auto scrolled = strip();
+        screen.Key(XK_Down);
+        if (!WaitUntil([&] { return strip() != scrolled; }, 5s, 100us))
+            return Fail("a Down key changed nothing in the client");
+        std::this_thread::sleep_for(50ms);
+        const auto before = shownRow(strip());
+        const auto start = Clock::now();
+        XResizeWindow(display.get(), frame, static_cast<unsigned>(kScreenWidth - shrink),
+                      static_cast<unsigned>(kScreenHeight - shrink));
+        XFlush(display.get());
+        if (!WaitUntil([&] {
+                const auto row = shownRow(strip());
+                return row && row != before;
+            }, 5s, 100us))
+            return Fail("a size change of the frame did not move the picture in the client");
+        repaints.push_back(Milliseconds(Clock::now() - start));
+        std::this_thread::sleep_for(100ms);
+    }
+    std::sort(repaints.begin(), repaints.end());
+    std::printf("size change to the picture repainted at its new place (full repaint), %zu changes: median %.2f ms, best %.2f, worst %.2f\n",
+                repaints.size(), repaints[repaints.size() / 2], repaints.front(), repaints.back());
     return 0;
 }

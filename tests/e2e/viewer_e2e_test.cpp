@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -379,6 +380,30 @@ TEST_F(ViewerE2eTest, ArrowKeysScrollALargePictureLineByLine) {
     EXPECT_TRUE(ShowsPicture(0, 0, w, h, 2, 1)) << "after Right twice";
     PressIn(frame_, {"Up", "Left"});
     EXPECT_TRUE(ShowsPicture(0, 0, w, h, 1, 0)) << "after Up and Left";
+}
+
+// The vertical bar runs down the client's right edge, as tall as the client:
+// its down arrow is the square at its bottom, and its middle is trough below
+// the slider while the view is near the top.
+TEST_F(ViewerE2eTest, TheVerticalScrollBarsArrowScrollsALineAndItsTroughAPage) {
+    Write("BIG.GIF", PictureFile(1200, 900));
+    LaunchAndCloseAbout();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string dialog = OpenDialog({"F10", "f", "o"});
+    ASSERT_FALSE(dialog.empty());
+    PressIn(dialog, {"Tab", "b", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("BIG.GIF"); })) << Title();
+    ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
+    const int w = client_.width, h = client_.height;
+    ASSERT_TRUE(ShowsPicture(0, 0, w, h, 0, 0));
+    const Rect f = Geometry(frame_);
+    const int barLeft = client_.left + w, barRight = f.left + f.width;
+    ASSERT_GE(barRight - barLeft, 8) << "no room for a vertical scroll bar right of the client";
+    const int barX = (barLeft + std::min(barRight, barLeft + 16)) / 2;
+    ClickAt(barX, client_.top + h - 5);
+    EXPECT_TRUE(ShowsPicture(0, 0, w, h, 0, 1)) << "after a click on the down arrow";
+    ClickAt(barX, client_.top + h / 2);
+    EXPECT_TRUE(ShowsPicture(0, 0, w, h, 0, 11)) << "after a click in the trough below the slider";
 }
 
 TEST_F(ViewerE2eTest, AFileThatIsNotGif87aIsReportedAndThePictureStays) {
