@@ -63,28 +63,14 @@ std::vector<uint8_t> PictureFile() {
     return gif.Bytes();
 }
 
-bool WaitUntil(const std::function<bool()>& done, Clock::duration timeout = 20s,
-               Clock::duration step = 500us) {
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(step);
-    }
-    return true;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
+bool WaitUntil(const std::function<bool()>& done, Clock::duration timeout = 20s, Clock::duration step = 500us) {
+    return kelvo::test::PollUntil(done, timeout, step);
 }
 
 std::vector<std::string> Shown() {
     std::string out;
     RunX11Tool({"xdotool", "search", "--onlyvisible", "--classname", "kelvo"}, &out);
-    return Lines(out);
+    return kelvo::test::NonEmptyLines(out);
 }
 
 class Viewer {
@@ -209,7 +195,7 @@ int main(int argc, char** argv) {
     if (!WaitUntil([&] {
             std::string out;
             RunX11Tool({"xdotool", "search", "--onlyvisible", "--name", "^KELVO - "}, &out);
-            const auto ids = Lines(out);
+            const auto ids = kelvo::test::NonEmptyLines(out);
             if (ids.size() == 1) frameId = ids[0];
             return !frameId.empty() && Shown().size() == 2;
         }, 20s, 20ms))

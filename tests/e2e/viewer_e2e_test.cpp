@@ -62,20 +62,7 @@ std::vector<uint8_t> PictureFile(int width, int height) {
 }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kWait) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
+    return PollUntil(done, timeout, 50ms);
 }
 
 // 0, 7, 14, ... and the last of 0 to n - 1.
@@ -194,12 +181,12 @@ protected:
     std::vector<std::string> Shown() const {
         std::string out;
         RunX11Tool({"xdotool", "search", "--onlyvisible", "--classname", "kelvo"}, &out);
-        return Lines(out);
+        return NonEmptyLines(out);
     }
     static std::string FindWindow(const std::string& name) {
         std::string out;
         RunX11Tool({"xdotool", "search", "--onlyvisible", "--name", name}, &out);
-        const auto ids = Lines(out);
+        const auto ids = NonEmptyLines(out);
         return ids.size() == 1 ? ids[0] : std::string();
     }
     // The one shown window of the viewer that is not the frame.
@@ -244,11 +231,25 @@ protected:
         return dialog;
     }
 
+    // Opens a 1200 x 900 picture, larger than the client, which then shows its
+    // top-left corner.
+    void ShowLargePicture() {
+        Write("BIG.GIF", PictureFile(1200, 900));
+        LaunchAndCloseAbout();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string dialog = OpenDialog({"F10", "f", "o"});
+        ASSERT_FALSE(dialog.empty());
+        PressIn(dialog, {"Tab", "b", "Return"});
+        ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("BIG.GIF"); })) << Title();
+        ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
+        ASSERT_TRUE(ShowsPicture(0, 0, client_.width, client_.height, 0, 0));
+    }
+
     Rect Geometry(const std::string& window) const {
         std::string out;
         RunX11Tool({"xdotool", "getwindowgeometry", "--shell", window}, &out);
         Rect r;
-        for (const auto& line : Lines(out)) {
+        for (const auto& line : NonEmptyLines(out)) {
             const size_t eq = line.find('=');
             if (eq == std::string::npos) continue;
             const std::string key = line.substr(0, eq);
@@ -364,16 +365,9 @@ TEST_F(ViewerE2eTest, OpenDialogWalksIntoASubfolderAndThePictureIsShownCentred) 
 }
 
 TEST_F(ViewerE2eTest, ArrowKeysScrollALargePictureLineByLine) {
-    Write("BIG.GIF", PictureFile(1200, 900));
-    LaunchAndCloseAbout();
+    ShowLargePicture();
     ASSERT_FALSE(HasFatalFailure());
-    const std::string dialog = OpenDialog({"F10", "f", "o"});
-    ASSERT_FALSE(dialog.empty());
-    PressIn(dialog, {"Tab", "b", "Return"});
-    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("BIG.GIF"); })) << Title();
-    ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
     const int w = client_.width, h = client_.height;
-    ASSERT_TRUE(ShowsPicture(0, 0, w, h, 0, 0));
     PressIn(frame_, {"Down"});
     EXPECT_TRUE(ShowsPicture(0, 0, w, h, 0, 1)) << "after Down";
     PressIn(frame_, {"Right", "Right"});
@@ -386,16 +380,9 @@ TEST_F(ViewerE2eTest, ArrowKeysScrollALargePictureLineByLine) {
 // its down arrow is the square at its bottom, and its middle is trough below
 // the slider while the view is near the top.
 TEST_F(ViewerE2eTest, TheVerticalScrollBarsArrowScrollsALineAndItsTroughAPage) {
-    Write("BIG.GIF", PictureFile(1200, 900));
-    LaunchAndCloseAbout();
+    ShowLargePicture();
     ASSERT_FALSE(HasFatalFailure());
-    const std::string dialog = OpenDialog({"F10", "f", "o"});
-    ASSERT_FALSE(dialog.empty());
-    PressIn(dialog, {"Tab", "b", "Return"});
-    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("BIG.GIF"); })) << Title();
-    ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
     const int w = client_.width, h = client_.height;
-    ASSERT_TRUE(ShowsPicture(0, 0, w, h, 0, 0));
     const Rect f = Geometry(frame_);
     const int barLeft = client_.left + w, barRight = f.left + f.width;
     ASSERT_GE(barRight - barLeft, 8) << "no room for a vertical scroll bar right of the client";

@@ -13,12 +13,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <sstream>
+#include <thread>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -153,6 +153,24 @@ int RunX11Tool(const std::vector<std::string>& argv, std::string* out) {
         while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
     }
     return status;
+}
+
+std::vector<std::string> NonEmptyLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+bool PollUntil(const std::function<bool()>& done, std::chrono::steady_clock::duration timeout,
+               std::chrono::steady_clock::duration step) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(step);
+    }
+    return true;
 }
 
 }  // namespace kelvo::test

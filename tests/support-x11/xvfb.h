@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,5 +40,13 @@ private:
 // too) and returns its exit status, -1 if it could not run; its standard
 // output, trailing newline removed, goes to *out when given.
 int RunX11Tool(const std::vector<std::string>& argv, std::string* out = nullptr);
+
+// The non-empty lines of a tool's output.
+std::vector<std::string> NonEmptyLines(const std::string& text);
+
+// Checks `done` every `step` until it holds (true) or `timeout` has passed
+// (false): what a program in another process shows comes when it comes.
+bool PollUntil(const std::function<bool()>& done, std::chrono::steady_clock::duration timeout,
+               std::chrono::steady_clock::duration step);
 
 }  // namespace kelvo::test
