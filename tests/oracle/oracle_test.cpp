@@ -3,6 +3,7 @@
 // KELVO's rules.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -134,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Oracle, WriterFiles,
                                          WriterCase{"OneByteSubBlocks", 4, {}, 1, false},
                                          WriterCase{"OddSubBlocks", 4, {}, 7, false},
                                          WriterCase{"CodeSizeAboveTheDepth", 8, {}, 255, false},
-                                         WriterCase{"ExtensionsBetweenImages", 4, {}, 255, true}),
+                                         WriterCase{"ExtensionsBetweenImages", 4, {}, 255, true},
+                                         WriterCase{"NoLeadingClear", 4, {.clearFirst = false}, 255, false}),
                          [](const testing::TestParamInfo<WriterCase>& param) { return std::string(param.param.name); });
 
 struct MagickCase {
@@ -204,6 +206,31 @@ INSTANTIATE_TEST_SUITE_P(Oracle, NetpbmFiles,
                                          NetpbmCase{"ManyColours", 333, 41, 200, true},
                                          NetpbmCase{"AllColours", 256, 64, 256, false}),
                          [](const testing::TestParamInfo<NetpbmCase>& param) { return std::string(param.param.name); });
+
+// Fuzz regression inputs that are valid files: each once decoded otherwise
+// than every other decoder does.
+class RegressionFiles : public testing::TestWithParam<const char*> {};
+
+TEST_P(RegressionFiles, DecodeLikeTheOracle) {
+    ExpectDecodesLikeTheOracle(std::string(KELVO_FUZZ_DIR "/regressions/") + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Oracle, RegressionFiles,
+                         testing::Values("no-leading-clear-code.gif", "surplus-lines-wrap-the-line-counter.gif"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                             // no-leading-clear-code.gif: NoLeadingClearCode
+                             std::string name;
+                             bool upper = true;
+                             for (const char* c = param.param; *c != '.'; ++c) {
+                                 if (*c == '-') {
+                                     upper = true;
+                                 } else {
+                                     name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+                                     upper = false;
+                                 }
+                             }
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace kelvo::test
