@@ -13,6 +13,7 @@
 #include "kelvo.h"
 #include "platform/host/graphics.h"
 #include "platform/host/kernel.h"
+#include "platform/host/window.h"
 #include "support/gif_writer.h"
 #include "support/interlace.h"
 #include "support/picture.h"
@@ -244,6 +245,36 @@ TEST_F(DecodeTest, PlacesPast32767NeitherWrapIntoTheScreenNorOutOfIt) {
         ASSERT_EQ(d.outcome, DecodedFile::Outcome::accepted);
         EXPECT_EQ(CountIn(d, 0, 0, p.screenWidth, 2, Colour(1)), p.pelsInside);
     }
+}
+
+TEST_F(DecodeTest, ReportsArePassedOnAsRaisedAndNoneIsKept) {
+    // More images with a refused code size than the platform's record of
+    // reports could hold.
+    constexpr int kImages = 70000;
+    GifWriter gif;
+    gif.Header(1, 1, Palette(2), 0);
+    for (int i = 0; i < kImages; ++i) gif.Image({.width = 1, .height = 1}).Raw({0x01});
+    gif.Trailer();
+    const std::string path = dir_.File("MANY.GIF");
+    ASSERT_TRUE(kelvo::test::SaveBytes(path, gif.Bytes()));
+    const std::string expected = "Bad Code Size - 9 < sCodeSize < 2";
+
+    const DecodedFile collected = DecodeGifFile(path);
+    ASSERT_EQ(collected.reports.size(), size_t{kImages});
+    EXPECT_EQ(collected.reports.back(), std::make_pair(std::string("GIF Decoder Error"), expected));
+    EXPECT_TRUE(platform::host::Reports().empty());
+
+    size_t seen = 0;
+    bool inOrder = true;
+    const DecodedFile streamed = DecodeGifFile(path, true, [&](const std::string& caption, const std::string& text) {
+        inOrder = inOrder && caption == "GIF Decoder Error" && text == expected;
+        ++seen;
+    });
+    EXPECT_EQ(seen, size_t{kImages});
+    EXPECT_TRUE(inOrder);
+    EXPECT_TRUE(streamed.reports.empty());
+    EXPECT_EQ(streamed.pels, collected.pels);
+    EXPECT_TRUE(platform::host::Reports().empty());
 }
 
 TEST_F(DecodeTest, ScreenTooLargeForABitmapIsAcceptedWithoutOne) {

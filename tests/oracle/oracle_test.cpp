@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,10 +14,29 @@
 #include "support/oracle.h"
 #include "support/temp_dir.h"
 #include "support/test_content.h"
+#include "gif/testing.h"
+#include "platform/host/kernel.h"
 #include "tools/decode_runner.h"
 
 namespace kelvo::test {
 namespace {
+
+// Reads cut short, as a pipe or a slow device delivers them: a file must
+// decode to the same pels and reports whatever the reads deliver at a time.
+void ExpectTheSameUnderShortReads(const std::string& path, const DecodedFile& whole) {
+    for (USHORT most : {1, 13, 787, 4096}) {
+        SCOPED_TRACE("reads of at most " + std::to_string(most) + " bytes");
+        platform::host::SetReadLimit(most);
+        ClearDecoderTables();
+        const DecodedFile cut = DecodeGifFile(path);
+        platform::host::SetReadLimit(0);
+        EXPECT_EQ(cut.outcome, whole.outcome);
+        EXPECT_EQ(cut.reports, whole.reports);
+        EXPECT_EQ(cut.width, whole.width);
+        EXPECT_EQ(cut.height, whole.height);
+        EXPECT_TRUE(cut.pels == whole.pels);
+    }
+}
 
 void ExpectDecodesLikeTheOracle(const std::string& path) {
     std::string why;
@@ -26,6 +46,7 @@ void ExpectDecodesLikeTheOracle(const std::string& path) {
     ASSERT_EQ(decoded.outcome, DecodedFile::Outcome::accepted);
     for (const auto& [title, text] : decoded.reports) ADD_FAILURE() << "report: " << title << ": " << text;
     EXPECT_TRUE(SamePicture(*expected, decoded.width, decoded.height, decoded.pels));
+    ExpectTheSameUnderShortReads(path, decoded);
 }
 
 struct ImageLayout {
@@ -231,6 +252,23 @@ INSTANTIATE_TEST_SUITE_P(Oracle, RegressionFiles,
                              }
                              return name;
                          });
+
+// Every fuzz seed and regression input, valid or not: its reports included.
+// Corrupt codes can reach table entries that earlier files left behind, so
+// each decode starts from cleared tables, as in the fuzz harness.
+TEST(ShortReads, EveryFuzzInputDecodesAsWithWholeReads) {
+    size_t inputs = 0;
+    for (const char* folder : {"/corpus", "/regressions"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(KELVO_FUZZ_DIR) + folder)) {
+            if (entry.path().extension() != ".gif") continue;
+            SCOPED_TRACE(entry.path().filename().string());
+            ClearDecoderTables();
+            ExpectTheSameUnderShortReads(entry.path().string(), DecodeGifFile(entry.path().string()));
+            ++inputs;
+        }
+    }
+    EXPECT_GE(inputs, 40u);
+}
 
 }  // namespace
 }  // namespace kelvo::test
