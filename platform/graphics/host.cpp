@@ -20,6 +20,20 @@ std::optional<BitmapPels> ReadBitmap(HBITMAP hbm) {
     return BitmapPels{bitmap->surface.width, bitmap->surface.height, {bitmap->surface.pels.begin(), bitmap->surface.pels.end()}};
 }
 
+bool UseBitmapPels(HBITMAP hbm, const std::function<void(const BitmapRows&)>& use) {
+    std::shared_ptr<graphics::Bitmap> bitmap;
+    {
+        graphics::Registry& registry = graphics::GetRegistry();
+        std::lock_guard lock(registry.mutex);
+        bitmap = registry.bitmaps.Share(hbm);
+    }
+    if (bitmap == nullptr) return false;
+    std::lock_guard lock(bitmap->pelsMutex);
+    const graphics::Surface& surface = bitmap->surface;
+    use(BitmapRows{surface.width, surface.height, surface.pels.data()});
+    return true;
+}
+
 HBITMAP SelectedBitmap(HPS hps) {
     graphics::Registry& registry = graphics::GetRegistry();
     std::lock_guard lock(registry.mutex);
