@@ -14,7 +14,6 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "display/pels.h"
 #include "display/sdl_native.h"
@@ -174,13 +173,14 @@ private:
     std::optional<InputEvent> heldKey_;  // a key-down waiting for its text
     int heldScancode_ = 0;
     std::unordered_map<int, char32_t> downCharacters_;  // by scancode, for the key-up
-    // SDL makes up presses of the modifiers it finds held in the server's key
-    // map whenever one of our windows gains the X focus (as when a pull-down
-    // hands it back): a made-up Alt press and release would toggle the menu.
-    // Such a press carries the focus event's time; it and its release are
-    // dropped.
-    Uint32 focusGainedAt_ = 0;
-    std::unordered_set<int> madeUpModifiers_;  // by scancode
+    // Whether the X event SDL handles now is a focus change. SDL then makes
+    // up presses of the modifiers held in the server's key map and releases
+    // of every key it had down, whenever one of our windows loses or gains
+    // the X focus (as when a pull-down takes it on a bare server and hands it
+    // back). Passed on, a made-up Alt press would make the real release that
+    // follows look like Alt pressed alone, which closes the menu; they are
+    // dropped, so the window system sees the keys as typed.
+    bool inFocusChange_ = false;
     std::map<WindowId, PendingResize> resizes_;
     bool woken_ = false;
 
@@ -214,7 +214,12 @@ bool SdlDisplay::Start(std::string* error) {
                      (driver != nullptr ? driver : "no") + " video driver";
         return false;
     }
-    if (std::strcmp(driver, "x11") == 0) TolerateLostWakeEvents();
+    if (std::strcmp(driver, "x11") == 0) {
+        TolerateLostWakeEvents();
+        // Each X event comes first as an SDL_SYSWMEVENT, so that the keys SDL
+        // makes up on a focus change are known for what they are.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(0, &bounds) != 0) {
         if (error != nullptr) *error = std::string("cannot query the display: ") + SDL_GetError();
@@ -435,27 +440,8 @@ bool SdlDisplay::ReleaseDueResizes() {
     return released;
 }
 
-static bool IsModifierKey(SDL_Keycode code) {
-    switch (code) {
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return true;
-    default: return false;
-    }
-}
-
 void SdlDisplay::HandleKey(const SDL_KeyboardEvent& event) {
-    const int code = static_cast<int>(event.keysym.scancode);
-    if (IsModifierKey(event.keysym.sym)) {
-        if (event.type == SDL_KEYDOWN && focusGainedAt_ != 0 && event.timestamp == focusGainedAt_) {
-            madeUpModifiers_.insert(code);
-            return;
-        }
-        if (event.type == SDL_KEYUP && madeUpModifiers_.erase(code) != 0) return;
-    }
+    if (inFocusChange_) return;
     ReleaseHeldKey();
     WindowId id = 0;
     FindNative(event.windowID, &id);
@@ -556,7 +542,6 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event) {
         break;
     // A popup menu never holds the focus, even for the moment SDL lends it.
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        focusGainedAt_ = event.timestamp;
         if (w->kind != WindowKind::PopupMenu) ready_.push_back({.type = EventType::FocusGained, .window = id});
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -572,6 +557,10 @@ void SdlDisplay::Handle(const SDL_Event& event) {
         // acq_rel: whatever the waker did before its Wake is seen from here on.
         wakeQueued_.exchange(false, std::memory_order_acq_rel);
         woken_ = true;
+        return;
+    }
+    if (event.type == SDL_SYSWMEVENT) {
+        inFocusChange_ = KindOfNativeEvent(event.syswm.msg) == NativeEvent::FocusChange;
         return;
     }
     if (event.type != SDL_TEXTINPUT) ReleaseHeldKey();

@@ -39,6 +39,23 @@ void TolerateLostWakeEvents() {
 #endif
 }
 
+NativeEvent KindOfNativeEvent(const SDL_SysWMmsg* message) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return NativeEvent::Other;
+    switch (message->msg.x11.event.type) {
+    case KeyPress:
+    case KeyRelease: return NativeEvent::Key;
+    case FocusIn:
+    case FocusOut:
+    case KeymapNotify: return NativeEvent::FocusChange;
+    default: return NativeEvent::Other;
+    }
+#else
+    (void)message;
+    return NativeEvent::Other;
+#endif
+}
+
 uint64_t X11WindowOf(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
