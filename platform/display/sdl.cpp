@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "display/pels.h"
@@ -598,11 +599,6 @@ bool SdlDisplay::TakeInjected() {
     return true;
 }
 
-namespace {
-// The longest single wait inside SDL.
-constexpr std::chrono::milliseconds kLongestWait{50};
-}  // namespace
-
 bool SdlDisplay::Wait(std::chrono::milliseconds timeout) {
     Drain();
     ReleaseDueResizes();
@@ -611,24 +607,21 @@ bool SdlDisplay::Wait(std::chrono::milliseconds timeout) {
         woken_ = false;
         return true;
     }
-    auto wait = std::clamp(timeout, std::chrono::milliseconds(0), std::chrono::milliseconds(INT_MAX));
+    // Nothing to do: sleep in SDL's wait until an X event, a pushed event (a
+    // Wake) or the first held resize is due. SDL looks at its queue under
+    // its wake lock before it blocks and a push wakes it after queueing, so
+    // a Wake from another thread cannot fall between the look and the sleep.
+    std::optional<std::chrono::milliseconds> wait;
+    if (timeout < std::chrono::milliseconds(INT_MAX)) wait = std::max(timeout, std::chrono::milliseconds(0));
     if (!resizes_.empty()) {
         Clock::time_point due = Clock::time_point::max();
         for (const auto& [id, resize] : resizes_) due = std::min(due, resize.due);
         const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
-        wait = std::clamp(untilDue, std::chrono::milliseconds(0), wait);
+        wait = std::clamp(untilDue, std::chrono::milliseconds(0), wait.value_or(std::chrono::milliseconds(INT_MAX)));
     }
-    // SDL's wait is taken in slices: a wake lost on its way through the X
-    // server (see TolerateLostWakeEvents) is found in SDL's queue at the next.
     SDL_Event event;
-    bool got = false;
-    const auto deadline = Clock::now() + wait;
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        const auto slice = std::clamp(left, std::chrono::milliseconds(0), kLongestWait);
-        got = SDL_WaitEventTimeout(&event, static_cast<int>(slice.count())) == 1;
-        if (got || left <= kLongestWait) break;
-    }
+    const bool got =
+        (wait ? SDL_WaitEventTimeout(&event, static_cast<int>(wait->count())) : SDL_WaitEvent(&event)) == 1;
     if (got) {
         Handle(event);
         Drain();

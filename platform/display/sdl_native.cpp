@@ -24,7 +24,9 @@ XErrorHandler previousHandler = nullptr;
 // SDL wakes a wait from another thread by sending an X event to one of the
 // program's windows, which may have just been destroyed; the server then
 // answers BadWindow, and Xlib's default handler would end the process. Such a
-// lost wake costs nothing: the waits are bounded and look at SDL's queue again.
+// wake costs nothing: SDL sends it only after the event is in its queue, and
+// its waiting thread, already awake to destroy the window, looks at that
+// queue again before it sleeps.
 int TolerateLostWakes(::Display* display, XErrorEvent* error) {
     if (error->request_code == X_SendEvent && error->error_code == BadWindow) return 0;
     return previousHandler != nullptr ? previousHandler(display, error) : 0;
