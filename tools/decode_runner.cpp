@@ -19,6 +19,7 @@ struct Runner {
     HWND hwnd = 0;
     std::mutex mutex;
     std::vector<std::pair<std::string, std::string>> reports;
+    const DecodeObserver* observer = nullptr;  // of the file being decoded
 };
 
 MRESULT RunnerWndProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
@@ -34,6 +35,7 @@ Runner& StartRunner() {
         platform::host::SetReportObserver([](const platform::host::Report& report) {
             std::lock_guard lock(instance.mutex);
             instance.reports.emplace_back(report.caption, report.text);
+            if (instance.observer != nullptr && instance.observer->report) instance.observer->report(report.caption, report.text);
         });
 
         hab = WinInitialize(0);
@@ -62,21 +64,25 @@ Runner& StartRunner() {
 
 }  // namespace
 
-DecodedFile DecodeGifFile(const std::string& path, bool wantPels) {
+DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const DecodeObserver* observer) {
     Runner& runner = StartRunner();
     DecodedFile result;
     {
         std::lock_guard lock(runner.mutex);
         runner.reports.clear();
+        runner.observer = observer;
     }
 
     if (path.size() >= sizeof szGlobalFileName) {
         result.reports.emplace_back("File Error", path + " is longer than a path may be");
+        if (observer != nullptr && observer->report) observer->report(result.reports[0].first, result.reports[0].second);
         return result;
     }
     memcpy(szGlobalFileName, path.c_str(), path.size() + 1);
 
-    if (ProcessHeader(runner.hwnd)) {
+    const USHORT accepted = ProcessHeader(runner.hwnd);
+    if (observer != nullptr && observer->header) observer->header(accepted != 0);
+    if (accepted) {
         runner.params.hWnd = runner.hwnd;
         DosSemClear(&runner.params.ulSemTrigger);
         QMSG qmsg;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,9 +21,18 @@ struct DecodedFile {
     std::vector<uint32_t> pels;  // top row first, 0x00RRGGBB
 };
 
+// A look at one decoding as it happens, for tools that describe files.
+struct DecodeObserver {
+    // Each report, on the thread that raised it, as it is raised.
+    std::function<void(const std::string& caption, const std::string& text)> report;
+    // On the calling thread once the header has been read, before the decoder
+    // thread takes the file (so the screen state and palette block can be read).
+    std::function<void(bool accepted)> header;
+};
+
 // May be called any number of times in one process: the decoder thread is
 // started on the first call and parked between files. Without `wantPels` the
 // master bitmap is left where it is (its size is still given).
-DecodedFile DecodeGifFile(const std::string& path, bool wantPels = true);
+DecodedFile DecodeGifFile(const std::string& path, bool wantPels = true, const DecodeObserver* observer = nullptr);
 
 }  // namespace kelvo

@@ -2,16 +2,16 @@
 // header reader and decoder thread and writes the master bitmap as binary PPM.
 // Each report is printed as TITLE<TAB>TEXT and answered OK. Exit status: 0
 // written, 1 refused, 2 usage, 3 accepted but no master bitmap could be made.
+// Any other command line (options, folders, many files) is the collection
+// form (tools/collection/).
 #include <cstdio>
 #include <vector>
 
+#include "tools/collection/batch.h"
 #include "tools/decode_runner.h"
 
 int main(int argc, char* argv[]) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kelvo-decode INPUT.gif OUTPUT.ppm\n");
-        return 2;
-    }
+    if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') return kelvo::collection::RunBatch(argc, argv);
     const kelvo::DecodedFile decoded = kelvo::DecodeGifFile(argv[1]);
     for (const auto& [title, text] : decoded.reports) std::printf("%s\t%s\n", title.c_str(), text.c_str());
     std::fflush(stdout);
