@@ -72,7 +72,7 @@ private:
             if (std::find(ancestors_.begin(), ancestors_.end(), id) != ancestors_.end()) return;  // a loop
             Folder(source, relative, id);
         } else if (S_ISREG(info.st_mode) && HasGifExtension(name)) {
-            walk_.pictures.push_back({source, relative, static_cast<uint64_t>(info.st_size)});
+            walk_.pictures.push_back({source, relative, static_cast<uint64_t>(info.st_size), info.st_dev, info.st_ino});
         }
     }
 
@@ -102,7 +102,7 @@ Walk FindPictures(const std::vector<std::string>& inputs) {
         } else if (S_ISDIR(info.st_mode)) {
             Walker(walk, RealPath(input)).Folder(input, "", FolderId{info.st_dev, info.st_ino});
         } else {
-            walk.pictures.push_back({input, BaseName(input), static_cast<uint64_t>(info.st_size)});
+            walk.pictures.push_back({input, BaseName(input), static_cast<uint64_t>(info.st_size), info.st_dev, info.st_ino});
         }
     }
     std::sort(walk.pictures.begin(), walk.pictures.end(), [](const Picture& a, const Picture& b) {

@@ -14,6 +14,10 @@ struct Picture {
     std::string source;    // the path to open: the input joined with the names below it
     std::string relative;  // the path below the input folder (a named file: its name)
     uint64_t size = 0;
+    // The file itself (device and inode): the program opens a file for itself
+    // alone, so one file under two names is never decoded twice at once.
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 
 struct Walk {

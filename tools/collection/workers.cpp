@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 
 #include "tools/collection/description.h"
 #include "tools/collection/record.h"
@@ -108,8 +109,10 @@ public:
 
     void Give(Worker& worker) {
         worker.job.reset();
-        if (next_ >= plan_.pictures.size()) return;
-        const uint32_t index = static_cast<uint32_t>(next_++);
+        const std::optional<uint32_t> next = NextJob();
+        if (!next) return;
+        const uint32_t index = *next;
+        busy_.insert(Identity(index));
         worker.job = index;
         worker.started = Clock::now();
         // A worker that is gone shows as such at the next wait.
@@ -171,6 +174,9 @@ public:
                 }
             }
             Replace();
+            for (Worker& worker : workers_) {
+                if (!worker.job) Give(worker);
+            }
             onIdle();
         }
         for (Worker& worker : workers_) close(worker.fd);
@@ -180,8 +186,33 @@ public:
     }
 
 private:
+    std::pair<uint64_t, uint64_t> Identity(uint32_t index) const {
+        return {plan_.pictures[index].device, plan_.pictures[index].inode};
+    }
+
+    bool JobsLeft() const { return next_ < plan_.pictures.size() || !deferred_.empty(); }
+
+    // The next file in order whose file no other worker has open; files
+    // passed over wait their turn.
+    std::optional<uint32_t> NextJob() {
+        for (auto at = deferred_.begin(); at != deferred_.end(); ++at) {
+            if (!busy_.contains(Identity(*at))) {
+                const uint32_t index = *at;
+                deferred_.erase(at);
+                return index;
+            }
+        }
+        while (next_ < plan_.pictures.size()) {
+            const auto index = static_cast<uint32_t>(next_++);
+            if (!busy_.contains(Identity(index))) return index;
+            deferred_.push_back(index);
+        }
+        return std::nullopt;
+    }
+
     void Finish(const FileResult& result) {
         ++finished_;
+        busy_.erase(Identity(result.index));
         onResult_(result);
     }
 
@@ -211,15 +242,20 @@ private:
     void Replace() {
         const size_t before = workers_.size();
         std::erase_if(workers_, [](const Worker& worker) { return worker.pid == 0; });
-        for (size_t i = workers_.size(); i < before && next_ < plan_.pictures.size(); ++i) {
+        for (size_t i = workers_.size(); i < before && JobsLeft(); ++i) {
             if (!Spawn()) break;
             Give(workers_.back());
         }
         // With no worker left at all, the files still to hand out cannot be decoded.
         if (workers_.empty()) {
-            while (next_ < plan_.pictures.size()) {
+            while (JobsLeft()) {
                 FileResult result;
-                result.index = static_cast<uint32_t>(next_++);
+                if (!deferred_.empty()) {
+                    result.index = deferred_.front();
+                    deferred_.erase(deferred_.begin());
+                } else {
+                    result.index = static_cast<uint32_t>(next_++);
+                }
                 result.status = FileStatus::workerDied;
                 SetError(result, "no worker process could be started");
                 Finish(result);
@@ -241,6 +277,8 @@ private:
     const std::function<void(const FileResult&)>& onResult_;
     std::vector<Worker> workers_;
     size_t next_ = 0;
+    std::vector<uint32_t> deferred_;
+    std::set<std::pair<uint64_t, uint64_t>> busy_;
     size_t finished_ = 0;
 };
 
