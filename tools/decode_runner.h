@@ -15,24 +15,27 @@ namespace kelvo {
 struct DecodedFile {
     enum class Outcome { refused, accepted, noBitmap };
     Outcome outcome = Outcome::refused;
-    std::vector<std::pair<std::string, std::string>> reports;  // caption, text, in order
+    std::vector<std::pair<std::string, std::string>> reports;  // caption, text, in order (none with a sink)
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pels;  // top row first, 0x00RRGGBB
 };
 
-// A look at one decoding as it happens, for tools that describe files.
-struct DecodeObserver {
-    // Each report, on the thread that raised it, as it is raised.
-    std::function<void(const std::string& caption, const std::string& text)> report;
-    // On the calling thread once the header has been read, before the decoder
-    // thread takes the file (so the screen state and palette block can be read).
-    std::function<void(bool accepted)> header;
-};
+// Takes each report (caption, text) the moment it is raised, on the thread
+// that raised it, one at a time and in order.
+using ReportSink = std::function<void(const std::string& caption, const std::string& text)>;
 
 // May be called any number of times in one process: the decoder thread is
 // started on the first call and parked between files. Without `wantPels` the
-// master bitmap is left where it is (its size is still given).
-DecodedFile DecodeGifFile(const std::string& path, bool wantPels = true, const DecodeObserver* observer = nullptr);
+// master bitmap is left where it is (its size is still given). With a sink,
+// every report goes to it and none is kept, so that a file of any number of
+// reports takes no more memory than one of none; without one, the reports
+// are collected in the result. The platform's own record of reports keeps
+// none of them either way.
+// `onHeader`, if given, runs on the calling thread once the header has been
+// read (accepted or not), before the decoder thread takes the file: the screen
+// state and an accepted file's palette block can be read there.
+DecodedFile DecodeGifFile(const std::string& path, bool wantPels = true, const ReportSink& sink = {},
+                          const std::function<void(bool accepted)>& onHeader = {});
 
 }  // namespace kelvo

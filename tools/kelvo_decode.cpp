@@ -1,19 +1,54 @@
 // kelvo-decode INPUT.gif OUTPUT.ppm: decodes one file with the program's own
 // header reader and decoder thread and writes the master bitmap as binary PPM.
-// Each report is printed as TITLE<TAB>TEXT and answered OK. Exit status: 0
-// written, 1 refused, 2 usage, 3 accepted but no master bitmap could be made.
-// Any other command line (options, folders, many files) is the collection
-// form (tools/collection/).
+// Each report is printed as TITLE<TAB>TEXT the moment it is raised, and
+// answered OK; none is kept. Exit status: 0 written, 1 refused, 2 usage, 3
+// accepted but no master bitmap could be made. Any other command line
+// (options, folders, many files) is the collection form (tools/collection/).
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tools/collection/batch.h"
 #include "tools/decode_runner.h"
 
+namespace {
+
+// A report line stays one line whatever the texts hold (a file name may hold
+// a tab or a newline): backslash, tab, newline and carriage return are
+// written as \\, \t, \n and \r.
+void PutEscaped(const std::string& text) {
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            std::fputs("\\\\", stdout);
+            break;
+        case '\t':
+            std::fputs("\\t", stdout);
+            break;
+        case '\n':
+            std::fputs("\\n", stdout);
+            break;
+        case '\r':
+            std::fputs("\\r", stdout);
+            break;
+        default:
+            std::putchar(c);
+        }
+    }
+}
+
+void PrintReport(const std::string& title, const std::string& text) {
+    PutEscaped(title);
+    std::putchar('\t');
+    PutEscaped(text);
+    std::putchar('\n');
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') return kelvo::collection::RunBatch(argc, argv);
-    const kelvo::DecodedFile decoded = kelvo::DecodeGifFile(argv[1]);
-    for (const auto& [title, text] : decoded.reports) std::printf("%s\t%s\n", title.c_str(), text.c_str());
+    const kelvo::DecodedFile decoded = kelvo::DecodeGifFile(argv[1], true, PrintReport);
     std::fflush(stdout);
 
     switch (decoded.outcome) {

@@ -129,7 +129,8 @@ std::vector<CorpusCase> OracleCorpus() {
                                          WriterCase{"OneByteSubBlocks", 4, {}, 1, false},
                                          WriterCase{"OddSubBlocks", 4, {}, 7, false},
                                          WriterCase{"CodeSizeAboveTheDepth", 8, {}, 255, false},
-                                         WriterCase{"ExtensionsBetweenImages", 4, {}, 255, true}})
+                                         WriterCase{"ExtensionsBetweenImages", 4, {}, 255, true},
+                                         WriterCase{"NoLeadingClear", 4, {.clearFirst = false}, 255, false}})
         corpus.push_back({std::string("Writer") + c.name, [c](const std::string& path) { return WriteWithTestWriter(c, path); }});
     for (const MagickCase& c : std::vector<MagickCase>{MagickCase{"Gradient2", kGradient, 13, 7, 2, false},
                                          MagickCase{"Plasma4", kPlasma, 97, 31, 4, true},

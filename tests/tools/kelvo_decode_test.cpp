@@ -85,4 +85,16 @@ TEST_F(KelvoDecodeTest, EachOutcomeHasItsStatus) {
     EXPECT_EQ(RunDecode(Path("E.GIF")).status, 2);
 }
 
+TEST_F(KelvoDecodeTest, EachReportStaysOneLineWhateverTheNameHolds) {
+    // A file that does not exist reads as an empty one, and its name is
+    // printed in the last report.
+    const std::string name = "A\tB\\C\nD\rE.GIF";
+    const ToolRun run = RunDecode("'" + Path(name) + "' '" + Path("OUT.PPM") + "'");
+    EXPECT_EQ(run.status, 1);
+    std::string expected;
+    for (int i = 0; i < 6; ++i) expected += "File Error\tRead Past End Of File\n";
+    expected += "File Error\t" + dir_.File("") + "A\\tB\\\\C\\nD\\rE.GIF is not a valid GIF File\n";
+    EXPECT_EQ(run.output, expected);
+}
+
 }  // namespace

@@ -182,18 +182,17 @@ Described DescribeGifFile(const std::string& path, DescriptionSink& sink, bool w
     BlockTracker tracker(sink);
     gTracker = &tracker;
     bool accepted = false;
-    DecodeObserver observer;
-    observer.report = [&sink](const std::string& caption, const std::string& text) {
+    const ReportSink report = [&sink](const std::string& caption, const std::string& text) {
         sink.Report({caption, text, ReaderPosition()});
     };
-    observer.header = [&sink, &accepted](bool headerAccepted) {
+    const auto header = [&sink, &accepted](bool headerAccepted) {
         accepted = headerAccepted;
         DescribeHeader(headerAccepted, sink);
     };
 
     const auto start = std::chrono::steady_clock::now();
     Described described;
-    described.decoded = DecodeGifFile(path, wantPels, &observer);
+    described.decoded = DecodeGifFile(path, wantPels, report, header);
     described.decodeMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (accepted) tracker.End(FileSize(path));
