@@ -10,7 +10,7 @@ packages=(
   libgif-dev imagemagick netpbm
   nlohmann-json3-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils openbox wmctrl
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/collection/walk.h"
+#include "tools/ppm_writer.h"
 
 namespace kelvo::collection {
 namespace {
@@ -24,15 +25,17 @@ class Palette {
 public:
     // False at the 257th colour.
     bool Build(const Pels& picture) {
-        const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
         uint32_t last = 0xFFFFFFFF;
-        for (size_t i = 0; i < count; ++i) {
-            const uint32_t rgb = picture.pels[i] & 0xFFFFFF;
-            if (rgb == last) continue;
-            last = rgb;
-            if (Find(rgb) < 0) {
-                if (colours_.size() == 256) return false;
-                Insert(rgb);
+        for (int y = 0; y < picture.height; ++y) {
+            const uint32_t* row = picture.Row(y);
+            for (int x = 0; x < picture.width; ++x) {
+                const uint32_t rgb = row[x] & 0xFFFFFF;
+                if (rgb == last) continue;
+                last = rgb;
+                if (Find(rgb) < 0) {
+                    if (colours_.size() == 256) return false;
+                    Insert(rgb);
+                }
             }
         }
         return true;
@@ -109,7 +112,7 @@ void WritePngRows(png_structp png, png_infop info, PngJob& job) {
     std::vector<png_byte>& row = job.row;
     row.resize(width * (job.indexed ? 1 : 3));
     for (int y = 0; y < picture.height; ++y) {
-        const uint32_t* pels = picture.pels + static_cast<size_t>(y) * width;
+        const uint32_t* pels = picture.Row(y);
         if (job.indexed) {
             uint32_t last = 0xFFFFFFFF;
             png_byte lastIndex = 0;
@@ -157,26 +160,6 @@ bool WritePng(std::FILE* out, const Pels& picture, std::string* error) {
     return true;
 }
 
-bool WritePpm(std::FILE* out, const Pels& picture, std::string* error) {
-    const size_t width = static_cast<size_t>(picture.width);
-    bool ok = std::fprintf(out, "P6\n%d %d\n255\n", picture.width, picture.height) > 0;
-    // Rows packed in chunks of about a megabyte: a few large writes.
-    const size_t rowsPerChunk = std::max<size_t>(1, (1 << 20) / std::max<size_t>(1, 3 * width));
-    std::vector<unsigned char> chunk(rowsPerChunk * width * 3);
-    for (size_t y = 0; ok && y < static_cast<size_t>(picture.height); y += rowsPerChunk) {
-        const size_t rows = std::min(rowsPerChunk, static_cast<size_t>(picture.height) - y);
-        unsigned char* to = chunk.data();
-        for (const uint32_t *pel = picture.pels + y * width, *end = pel + rows * width; pel != end; ++pel) {
-            *to++ = static_cast<unsigned char>(*pel >> 16);
-            *to++ = static_cast<unsigned char>(*pel >> 8);
-            *to++ = static_cast<unsigned char>(*pel);
-        }
-        ok = std::fwrite(chunk.data(), 1, rows * width * 3, out) == rows * width * 3;
-    }
-    if (!ok && error != nullptr) *error = strerror(errno);
-    return ok;
-}
-
 std::string OutputName(const std::string& relative, Format format) {
     const char* extension = format == Format::png ? ".png" : ".ppm";
     const size_t slash = relative.rfind('/');
@@ -215,7 +198,9 @@ WriteOutcome WritePictureFile(const std::string& target, const Pels& picture, Fo
         return outcome;
     }
     std::string error;
-    bool ok = format == Format::png ? WritePng(out, picture, &error) : WritePpm(out, picture, &error);
+    bool ok = format == Format::png ? WritePng(out, picture, &error)
+                                    : WritePpm(out, picture.width, picture.height, picture.topRow, picture.rowStep);
+    if (!ok && error.empty()) error = strerror(errno);
     if (std::fflush(out) != 0 && ok) {
         ok = false;
         error = strerror(errno);

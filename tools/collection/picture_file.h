@@ -5,6 +5,7 @@
 // bears the final name; an existing picture is kept unless overwriting is asked for.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -16,11 +17,13 @@ enum class Format { png, ppm };
 struct Pels {
     int width = 0;
     int height = 0;
-    const uint32_t* pels = nullptr;  // 0x00RRGGBB, top row first, width x height
+    const uint32_t* topRow = nullptr;  // 0x??RRGGBB
+    std::ptrdiff_t rowStep = 0;        // pels from one row to the next one down
+
+    const uint32_t* Row(int y) const { return topRow + static_cast<std::ptrdiff_t>(y) * rowStep; }
 };
 
 bool WritePng(std::FILE* out, const Pels& picture, std::string* error);
-bool WritePpm(std::FILE* out, const Pels& picture, std::string* error);
 
 // The output's relative path: the input's with .png or .ppm in place of its
 // .gif extension (added when it has none).

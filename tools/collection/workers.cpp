@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <set>
 
+#include "kelvo.h"
+#include "platform/host/graphics.h"
 #include "tools/collection/description.h"
 #include "tools/collection/record.h"
 
@@ -307,7 +309,9 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool) {
 
     static JsonRecord record;
     record.Clear();
-    Described described = DescribeGifFile(picture.source, record, plan.outFolder.has_value());
+    // The master bitmap stays where the decoder left it; the picture is
+    // written straight from its pels.
+    Described described = DescribeGifFile(picture.source, record, false);
     const DecodedFile& decoded = described.decoded;
     switch (decoded.outcome) {
     case DecodedFile::Outcome::accepted: result.status = FileStatus::accepted; break;
@@ -322,9 +326,14 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool) {
     facts.decodeMilliseconds = described.decodeMilliseconds;
     if (result.status == FileStatus::accepted && plan.outFolder) {
         const std::string name = OutputName(picture.relative, plan.format);
-        const WriteOutcome written =
-            WritePictureFile(*plan.outFolder + "/" + name, Pels{decoded.width, decoded.height, decoded.pels.data()},
-                             plan.format, plan.overwrite);
+        WriteOutcome written;
+        written.error = "the master bitmap could not be read";
+        // The master's row 0 is its bottom line.
+        platform::host::UseBitmapPels(hMasterBitmap, [&](const platform::host::BitmapRows& rows) {
+            const Pels pels{rows.width, rows.height, rows.pels + static_cast<std::ptrdiff_t>(rows.height - 1) * rows.width,
+                            -static_cast<std::ptrdiff_t>(rows.width)};
+            written = WritePictureFile(*plan.outFolder + "/" + name, pels, plan.format, plan.overwrite);
+        });
         facts.output = name;
         switch (written.status) {
         case WriteOutcome::Status::written:
