@@ -391,6 +391,35 @@ TEST_F(CollectionTest, AFileThatTakesTooLongOrAWorkerThatDiesIsRecordedAndTheBat
     EXPECT_EQ(records.at((in_ / "A.GIF").string())["status"], "accepted");
 }
 
+// Interrupted while a large picture is being written: the batch stops, the
+// half-written picture, the spool and the unfinished report are removed, and
+// the pictures finished before stay.
+TEST_F(CollectionTest, AnInterruptedBatchLeavesOnlyWholePictures) {
+    GifWriter big;
+    big.Header(8192, 8192, Map4(), 2).Trailer();
+    ASSERT_TRUE(big.Save((dir_.path() / "big.gif").string()));
+    const fs::path report = dir_.path() / "r.jsonl";
+    const pid_t parent = Start({"-j", "1", (in_ / "A.GIF").string(), (dir_.path() / "big.gif").string(), "--out",
+                                out_.string(), "--report", report.string()},
+                               scratch_);
+    bool writing = false;
+    for (int i = 0; i < 3000 && !writing; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!fs::exists(out_)) continue;
+        for (const auto& entry : fs::directory_iterator(out_))
+            writing |= entry.path().filename().string().starts_with(".big.png.");
+    }
+    ASSERT_TRUE(writing);
+    kill(parent, SIGINT);
+    const ToolRun run = Finish(parent, scratch_);
+    EXPECT_EQ(run.status, 130);
+    EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+    EXPECT_EQ(Names(Tree(out_)), (std::set<std::string>{"A.png"}));
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".r.jsonl")) << entry.path();
+    EXPECT_FALSE(fs::exists(report));
+}
+
 // The oracle corpus with the files of the table in one batch.
 class CorpusTest : public CollectionTest {
 protected:
