@@ -391,6 +391,30 @@ TEST_F(CollectionTest, AFileThatTakesTooLongOrAWorkerThatDiesIsRecordedAndTheBat
     EXPECT_EQ(records.at((in_ / "A.GIF").string())["status"], "accepted");
 }
 
+// Corrupt codes can reach table entries above the free slot, which hold what
+// earlier images left there: a worker clears the decoder's tables between
+// files, so that each comes out as it does alone.
+TEST_F(CollectionTest, AFileComesOutTheSameAfterOthersAsAlone) {
+    const std::vector<Rgb> map = TestMap(8);
+    GifWriter poison;
+    poison.Header(200, 100, map).Image({.width = 200, .height = 100, .flags = 0}).Pixels(8, TestIndices(20000, 256, 11));
+    poison.Trailer();
+    ASSERT_TRUE(poison.Save((dir_.path() / "a-poison.gif").string()));
+    // 300 is no entry yet; entry 259 then extends it, so that code 259 walks
+    // through the stale entry 300.
+    GifWriter victim;
+    victim.Header(7, 1, map).Image({.width = 7, .height = 1, .flags = 0});
+    victim.CodeStream(8, {{256, 9}, {65, 9}, {300, 9}, {66, 9}, {259, 9}, {257, 9}}).Trailer();
+    const fs::path victimPath = dir_.path() / "b-victim.gif";
+    ASSERT_TRUE(victim.Save(victimPath.string()));
+
+    ASSERT_EQ(Decode({victimPath.string(), (scratch_ / "alone.ppm").string()}).status, 0);
+    const ToolRun run = Decode({"-j", "1", (dir_.path() / "a-poison.gif").string(), victimPath.string(), "--out",
+                                out_.string(), "--format", "ppm"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(out_ / "b-victim.ppm"), ReadFile(scratch_ / "alone.ppm"));
+}
+
 // Interrupted while a large picture is being written: the batch stops, the
 // half-written picture, the spool and the unfinished report are removed, and
 // the pictures finished before stay.
