@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libx11-dev libxtst-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei libpng-dev
   libgif-dev imagemagick netpbm
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils openbox wmctrl
 )
 
 missing=()

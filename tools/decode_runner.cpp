@@ -5,6 +5,7 @@
 // report goes, as it is raised, to the caller's sink or into the result.
 #include "tools/decode_runner.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string.h>
 
@@ -103,19 +104,17 @@ DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSi
             result.width = MasterBitmapInfoHeader.cx;
             result.height = MasterBitmapInfoHeader.cy;
         } else if (hMasterBitmap != 0) {
-            if (auto bitmap = platform::host::ReadBitmap(hMasterBitmap)) {
+            // One copy, flipped: the bitmap's row 0 is its bottom line.
+            platform::host::UseBitmapPels(hMasterBitmap, [&](const platform::host::BitmapRows& rows) {
                 result.outcome = DecodedFile::Outcome::accepted;
-                result.width = bitmap->width;
-                result.height = bitmap->height;
-                result.pels.resize(bitmap->pels.size());
-                // The bitmap's row 0 is its bottom line.
-                for (int y = 0; y < bitmap->height; ++y) {
-                    const auto row = bitmap->pels.begin() + static_cast<std::ptrdiff_t>(y) * bitmap->width;
-                    std::copy(row, row + bitmap->width,
-                              result.pels.begin() +
-                                  static_cast<std::ptrdiff_t>(bitmap->height - 1 - y) * bitmap->width);
-                }
-            }
+                result.width = rows.width;
+                result.height = rows.height;
+                const auto width = static_cast<size_t>(rows.width);
+                result.pels.resize(width * static_cast<size_t>(rows.height));
+                for (int y = 0; y < rows.height; ++y)
+                    std::copy_n(rows.pels + static_cast<size_t>(y) * width, width,
+                                result.pels.data() + static_cast<size_t>(rows.height - 1 - y) * width);
+            });
         }
     }
 

@@ -44,7 +44,8 @@ void DragDown(int x, int y, int pels, int steps) {
     ASSERT_EQ(RunX11Tool(argv), 0);
 }
 
-class ListsE2eTest : public ViewerE2eTest {
+// Each test runs on a bare server and under a window manager.
+class ListsE2eTest : public BothDesktops {
 protected:
     // What the screen shows in the rectangle once it has stopped changing.
     std::optional<Picture> Settled(const Rect& r) const {
@@ -63,7 +64,7 @@ protected:
 
 // A real mouse moves a pel at a time: the slider follows it all the way, as
 // it does for one 40-pel jump (5,000 names: about PIC3600 on top, not PIC0092).
-TEST_F(ListsE2eTest, TheFileListsSliderFollowsADragInOnePelSteps) {
+TEST_P(ListsE2eTest, TheFileListsSliderFollowsADragInOnePelSteps) {
     for (int i = 0; i < 5000; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "PIC%04d.GIF", i);
@@ -100,7 +101,7 @@ TEST_F(ListsE2eTest, TheFileListsSliderFollowsADragInOnePelSteps) {
 // The viewer started in a directory whose path is too long for the dialog
 // opens it in the nearest directory above that it can show; a change into
 // one is refused with a report, and a file can still be opened.
-TEST_F(ListsE2eTest, TheWayBackOutOfAPathTooLongStaysOpen) {
+TEST_P(ListsE2eTest, TheWayBackOutOfAPathTooLongStaysOpen) {
     const std::string fits = "DEEP/" + std::string(200, 'X');
     const std::string tooLong = fits + "/" + std::string(60, 'Y');
     std::filesystem::create_directories(dir_.path() / tooLong / "INSIDE");
@@ -136,7 +137,7 @@ TEST_F(ListsE2eTest, TheWayBackOutOfAPathTooLongStaysOpen) {
 // 目录 holds 日本.gif and 子目录: the lists and the path text draw them with the
 // glyphs of an installed font, the very pels the headless display draws. The
 // same dialog with 本日.gif instead differs (empty boxes would not).
-TEST_F(ListsE2eTest, NamesInOtherScriptsShowTheSamePelsAsHeadless) {
+TEST_P(ListsE2eTest, NamesInOtherScriptsShowTheSamePelsAsHeadless) {
     const std::string folder = "\xE7\x9B\xAE\xE5\xBD\x95";                  // 目录
     const std::string subfolder = "\xE5\xAD\x90\xE7\x9B\xAE\xE5\xBD\x95";   // 子目录
     const std::string name = "\xE6\x97\xA5\xE6\x9C\xAC.gif";               // 日本.gif
@@ -175,6 +176,8 @@ TEST_F(ListsE2eTest, NamesInOtherScriptsShowTheSamePelsAsHeadless) {
         return shown->pels == expected->pels;
     })) << "the Open dialog on the screen differs from the headless one";
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ListsE2eTest, ::testing::Bool(), DesktopName);
 
 }  // namespace
 }  // namespace kelvo::test

@@ -1,7 +1,15 @@
-// The real kelvo binary, started in a temporary folder on an Xvfb of its own
-// and driven only from outside: keys through xdotool, titles and windows read
-// from the X server, pels from screenshots of the root window.
-#include "e2e/viewer_fixture.h"
+// The viewer end to end on a bare X server: start-up and exit, the Open
+// dialog by keys and by mouse, scrolling, reports, growing the frame and the
+// information dialog.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "viewer_fixture.h"
 
 namespace kelvo::test {
 namespace {

@@ -1,7 +1,7 @@
 // The fixture of the end-to-end tests: the real kelvo binary, started in a
-// temporary folder on an Xvfb of its own and driven only from outside: keys
-// through xdotool, titles and windows read from the X server, pels from
-// screenshots of the root window.
+// temporary folder on an Xvfb of its own (with or without a window manager)
+// and driven only from outside: keys through xdotool, titles and windows read
+// from the X server, pels from screenshots of the root window.
 #pragma once
 
 #include <fcntl.h>
@@ -28,7 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "support-x11/screen.h"
-#include "support-x11/xvfb.h"
+#include "support-x11/real_display.h"
 #include "support/gif_writer.h"
 #include "support/picture.h"
 #include "support/run_tool.h"
@@ -132,14 +132,27 @@ private:
     bool running_ = true;
 };
 
+// A bare X server (no window manager, as on a build machine); a test of a
+// real desktop derives from WithWindowManager, or takes the choice as its
+// parameter from BothDesktops.
 class ViewerE2eTest : public ::testing::Test {
 protected:
+    ViewerE2eTest() = default;
+    explicit ViewerE2eTest(bool managed) : managed_(managed) {}
+
     void SetUp() override {
         std::string why;
         xvfb_ = Xvfb::Start(&why);
-        if (xvfb_ == nullptr) GTEST_SKIP() << "no X server for the end-to-end tests: " << why;
+        if (xvfb_ == nullptr) KELVO_NO_REAL_DISPLAY("no X server for the end-to-end tests: " << why);
         xvfb_->Export();
-        for (const char* tool : {"xdotool", "import"}) ASSERT_TRUE(ToolAvailable(tool)) << tool << " is not installed";
+        const std::string missing =
+            managed_ ? MissingTool({"xdotool", "import", "xwininfo", "wmctrl", "xprop"})
+                     : MissingTool({"xdotool", "import", "xwininfo"});
+        if (!missing.empty()) KELVO_NO_REAL_DISPLAY(missing);
+        if (managed_) {
+            manager_ = WindowManager::Start(&why);
+            if (manager_ == nullptr) KELVO_NO_REAL_DISPLAY("no window manager for the desktop tests: " << why);
+        }
         std::filesystem::create_directory(dir_.path() / "SUB");
         ASSERT_TRUE(SaveBytes(dir_.File("SUB/INNER.GIF"), PictureFile(65, 41)));
     }
@@ -216,10 +229,19 @@ protected:
                   0);
     }
 
-    // No window manager: the window gets the input focus first, then the keys.
-    static void PressIn(const std::string& window, const std::vector<std::string>& keys) {
+    // Button 1 pressed at one place on the screen, moved and released at another.
+    static void DragOnScreen(int fromX, int fromY, int toX, int toY) {
+        ASSERT_EQ(RunX11Tool({"xdotool", "mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1",
+                              "mousemove", std::to_string((fromX + toX) / 2), std::to_string((fromY + toY) / 2),
+                              "mousemove", std::to_string(toX), std::to_string(toY), "mouseup", "1"}),
+                  0);
+    }
+
+    // The window gets the input focus first, then the keys: set directly on a
+    // bare server, asked of the window manager on a desktop.
+    void PressIn(const std::string& window, const std::vector<std::string>& keys) const {
         ASSERT_FALSE(window.empty()) << "no window to type into";
-        ASSERT_EQ(RunX11Tool({"xdotool", "windowfocus", "--sync", window}), 0);
+        ASSERT_EQ(RunX11Tool({"xdotool", managed_ ? "windowactivate" : "windowfocus", "--sync", window}), 0);
         std::vector<std::string> argv = {"xdotool", "key", "--delay", "60"};
         argv.insert(argv.end(), keys.begin(), keys.end());
         ASSERT_EQ(RunX11Tool(argv), 0);
@@ -247,19 +269,21 @@ protected:
         ASSERT_TRUE(ShowsPicture(0, 0, client_.width, client_.height, 0, 0));
     }
 
+    // Where the window's own pels are on the screen: xwininfo's absolute
+    // place (xdotool's is one pel off inside a window manager's frame).
     Rect Geometry(const std::string& window) const {
         std::string out;
-        RunX11Tool({"xdotool", "getwindowgeometry", "--shell", window}, &out);
+        RunX11Tool({"xwininfo", "-id", window}, &out);
         Rect r;
         for (const auto& line : NonEmptyLines(out)) {
-            const size_t eq = line.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string key = line.substr(0, eq);
-            const int value = std::atoi(line.c_str() + eq + 1);
-            if (key == "X") r.left = value;
-            if (key == "Y") r.top = value;
-            if (key == "WIDTH") r.width = value;
-            if (key == "HEIGHT") r.height = value;
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            const std::string key = line.substr(0, colon);
+            const int value = std::atoi(line.c_str() + colon + 1);
+            if (key.find("Absolute upper-left X") != std::string::npos) r.left = value;
+            if (key.find("Absolute upper-left Y") != std::string::npos) r.top = value;
+            if (key == "  Width") r.width = value;
+            if (key == "  Height") r.height = value;
         }
         return r;
     }
@@ -320,11 +344,28 @@ protected:
         return text.str();
     }
 
+    const bool managed_ = false;
     TempDir dir_;
     std::unique_ptr<Xvfb> xvfb_;
+    std::unique_ptr<WindowManager> manager_;  // after the server: stopped before it
     std::unique_ptr<Viewer> viewer_;
     std::string frame_;
     Rect client_;
 };
+
+class WithWindowManager : public ViewerE2eTest {
+protected:
+    WithWindowManager() : ViewerE2eTest(true) {}
+};
+
+// TEST_P(BothDesktops, ...) runs on a bare server and under the window manager.
+class BothDesktops : public ViewerE2eTest, public ::testing::WithParamInterface<bool> {
+protected:
+    BothDesktops() : ViewerE2eTest(GetParam()) {}
+};
+
+inline std::string DesktopName(const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "WindowManager" : "BareServer";
+}
 
 }  // namespace kelvo::test
