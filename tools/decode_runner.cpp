@@ -71,7 +71,8 @@ Runner& StartRunner() {
 
 }  // namespace
 
-DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSink& sink) {
+DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSink& sink,
+                          const std::function<void(bool accepted)>& onHeader) {
     Runner& runner = StartRunner();
     DecodedFile result;
 
@@ -90,7 +91,9 @@ DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSi
     }
     memcpy(szGlobalFileName, path.c_str(), path.size() + 1);
 
-    if (ProcessHeader(runner.hwnd)) {
+    const USHORT accepted = ProcessHeader(runner.hwnd);
+    if (onHeader) onHeader(accepted != 0);
+    if (accepted) {
         runner.params.hWnd = runner.hwnd;
         DosSemClear(&runner.params.ulSemTrigger);
         QMSG qmsg;
