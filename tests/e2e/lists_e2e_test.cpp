@@ -7,31 +7,32 @@
 namespace kelvo::test {
 namespace {
 
-// The Open dialog's file list: the white box right of the dialog's middle,
-// found on the screen; its scroll bar is the kScrollBar pels right of the
-// white rows.
+// Where the Open dialog's file list is on the screen: item 104 lies at 101, 35
+// (from the lower-left) and is 87 x 56 dialog units in a dialog of 194 x 168,
+// and its scroll bar is the kScrollBar pels inside its right edge. Found from
+// the dialog's place and size, not its pels, so that it does not matter how
+// far the dialog has been painted.
 struct FileList {
-    Rect rows;     // the white area of the rows
+    Rect box;      // within a pel or two: a little inside the border
     int barX = 0;  // the middle of the scroll bar
+    int sliderY = 0;  // the middle of the slider while the list shows its top
 };
 
 constexpr int kScrollBar = 16;
 
-std::optional<FileList> FindFileList(const Rect& dialog) {
-    const auto screen = Screenshot();
-    if (!screen) return std::nullopt;
-    const int y = dialog.top + dialog.height * 3 / 5;
-    int x = dialog.left + dialog.width / 2;
-    while (x < dialog.left + dialog.width && screen->At(x, y) != 0xFFFFFFu) ++x;
-    if (x == dialog.left + dialog.width) return std::nullopt;
+FileList FileListOf(const Rect& dialog) {
+    const auto x = [&](int units) { return dialog.left + (units * dialog.width + 97) / 194; };
+    const auto y = [&](int units) { return dialog.top + ((168 - units) * dialog.height + 84) / 168; };
     FileList list;
-    int right = x, top = y, bottom = y;
-    while (right + 1 < dialog.left + dialog.width && screen->At(right + 1, y) == 0xFFFFFFu) ++right;
-    while (top > dialog.top && screen->At(x, top - 1) == 0xFFFFFFu) --top;
-    while (bottom + 1 < dialog.top + dialog.height && screen->At(x, bottom + 1) == 0xFFFFFFu) ++bottom;
-    list.rows = {x, top, right - x + 1, bottom - top + 1};
-    list.barX = right + 1 + kScrollBar / 2;
+    list.box = {x(101) + 2, y(35 + 56) + 2, x(101 + 87) - x(101) - 4, y(35) - y(35 + 56) - 4};
+    list.barX = x(101 + 87) - 1 - kScrollBar / 2;
+    list.sliderY = y(35 + 56) + 1 + kScrollBar + kScrollBar / 2;
     return list;
+}
+
+// Pels dark enough to be text.
+int TextPels(const Picture& p) {
+    return static_cast<int>(std::count_if(p.pels.begin(), p.pels.end(), [](uint32_t pel) { return (pel & 0xFF) < 0x80; }));
 }
 
 // Button 1 down at (x, y), moved `pels` down in `steps` equal motions, up.
@@ -47,18 +48,30 @@ void DragDown(int x, int y, int pels, int steps) {
 // Each test runs on a bare server and under a window manager.
 class ListsE2eTest : public BothDesktops {
 protected:
-    // What the screen shows in the rectangle once it has stopped changing.
+    // What the screen shows in the rectangle once three screenshots in a row,
+    // 100 ms apart, agree.
     std::optional<Picture> Settled(const Rect& r) const {
         std::optional<Picture> last;
-        for (int i = 0; i < 40; ++i) {
+        int same = 0;
+        for (int i = 0; i < 60; ++i) {
             std::this_thread::sleep_for(100ms);
             const auto screen = Screenshot();
             if (!screen) continue;
             Picture now = Crop(*screen, r.left, r.top, r.width, r.height);
-            if (last && last->pels == now.pels) return now;
+            same = last && last->pels == now.pels ? same + 1 : 0;
+            if (same == 2) return now;
             last = std::move(now);
         }
         return std::nullopt;
+    }
+
+    // Waits until the settled rectangle satisfies `wanted`; the last settled
+    // pels in *shown.
+    bool SettlesTo(const Rect& r, const std::function<bool(const Picture&)>& wanted, std::optional<Picture>* shown) const {
+        return WaitUntil([&] {
+            *shown = Settled(r);
+            return shown->has_value() && wanted(**shown);
+        });
     }
 };
 
@@ -74,28 +87,25 @@ TEST_P(ListsE2eTest, TheFileListsSliderFollowsADragInOnePelSteps) {
     ASSERT_FALSE(HasFatalFailure());
     const std::string dialog = OpenDialog({"F10", "f", "o"});
     ASSERT_FALSE(dialog.empty());
-    std::optional<FileList> list;
-    ASSERT_TRUE(WaitUntil([&] { return (list = FindFileList(Geometry(dialog))).has_value(); })) << "no file list";
-    const Rect area{list->rows.left, list->rows.top, list->rows.width + kScrollBar, list->rows.height};
-    // The slider lies right under the up arrow while the list shows its top.
-    const int grabY = list->rows.top + kScrollBar + kScrollBar / 2;
-    const auto atTop = Settled(area);
-    ASSERT_TRUE(atTop.has_value());
+    const FileList list = FileListOf(Geometry(dialog));
+    const Rect& area = list.box;
+    // The names are drawn once the dialog has filled its lists.
+    std::optional<Picture> atTop, stepped, back, jumped;
+    ASSERT_TRUE(SettlesTo(area, [](const Picture& p) { return TextPels(p) > 100; }, &atTop)) << "no names shown";
+    const auto differs = [](const std::optional<Picture>& from) {
+        return [&from](const Picture& p) { return p.pels != from->pels; };
+    };
+    const auto equals = [](const std::optional<Picture>& to) {
+        return [&to](const Picture& p) { return p.pels == to->pels; };
+    };
 
-    DragDown(list->barX, grabY, 40, 40);
-    const auto stepped = Settled(area);
-    ASSERT_TRUE(stepped.has_value());
-    EXPECT_NE(stepped->pels, atTop->pels) << "the drag did not move the list";
-
-    DragDown(list->barX, grabY + 40, -40, 1);
-    const auto back = Settled(area);
-    ASSERT_TRUE(back.has_value());
-    ASSERT_EQ(back->pels, atTop->pels) << "one jump back up does not reach the top";
-
-    DragDown(list->barX, grabY, 40, 1);
-    const auto jumped = Settled(area);
-    ASSERT_TRUE(jumped.has_value());
-    EXPECT_EQ(stepped->pels, jumped->pels) << "40 steps of a pel moved the list otherwise than one jump of 40";
+    DragDown(list.barX, list.sliderY, 40, 40);
+    ASSERT_TRUE(SettlesTo(area, differs(atTop), &stepped)) << "the drag did not move the list";
+    DragDown(list.barX, list.sliderY + 40, -40, 1);
+    ASSERT_TRUE(SettlesTo(area, equals(atTop), &back)) << "one jump back up does not reach the top";
+    DragDown(list.barX, list.sliderY, 40, 1);
+    EXPECT_TRUE(SettlesTo(area, equals(stepped), &jumped))
+        << "40 steps of a pel moved the list otherwise than one jump of 40";
 }
 
 // The viewer started in a directory whose path is too long for the dialog
