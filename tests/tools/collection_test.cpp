@@ -391,6 +391,25 @@ TEST_F(CollectionTest, AFileThatTakesTooLongOrAWorkerThatDiesIsRecordedAndTheBat
     EXPECT_EQ(records.at((in_ / "A.GIF").string())["status"], "accepted");
 }
 
+// Accepted by its header, but a screen of no pels has no master bitmap: no
+// picture, as in the one-file form (its status 3), and counted apart.
+TEST_F(CollectionTest, AFileWithoutABitmapHasNoPicture) {
+    GifWriter empty;
+    empty.Header(0, 5, Map4()).Trailer();
+    const fs::path path = dir_.path() / "empty.gif";
+    ASSERT_TRUE(empty.Save(path.string()));
+    const fs::path report = dir_.path() / "r.jsonl";
+    const ToolRun run = Decode({path.string(), "--out", out_.string(), "--report", report.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Summary(run), "0 accepted, 1 refused, 0 with reports (1 without a bitmap)");
+    EXPECT_TRUE(Tree(out_).empty());
+    const Json record = Records(report).at(path.string());
+    EXPECT_EQ(record["status"], "no bitmap");
+    EXPECT_EQ(record["output"], nullptr);
+    EXPECT_EQ(record["screen"]["width"], 0);
+    EXPECT_EQ(record["blocks"].back(), (Json{{"type", "trailer"}, {"offset", 25}, {"length", 1}, {"bytes_after", 0}}));
+}
+
 // Corrupt codes can reach table entries above the free slot, which hold what
 // earlier images left there: a worker clears the decoder's tables between
 // files, so that each comes out as it does alone.
