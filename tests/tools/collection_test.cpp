@@ -278,7 +278,7 @@ TEST_F(CollectionTest, APictureThatIsThereAlreadyIsKeptUnlessForced) {
     std::ofstream(out_ / "A.png") << "older";
     ToolRun run = Decode({(in_ / "A.GIF").string(), "--out", out_.string()});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(Summary(run), "1 accepted, 0 refused, 0 with reports (1 pictures already there and kept)");
+    EXPECT_EQ(Summary(run), "1 accepted, 0 refused, 0 with reports (1 already there, kept)");
     EXPECT_EQ(ReadFile(out_ / "A.png"), "older");
 
     run = Decode({(in_ / "A.GIF").string(), "--out", out_.string(), "--force", "--format", "ppm"});
@@ -385,7 +385,7 @@ TEST_F(CollectionTest, AFileThatTakesTooLongOrAWorkerThatDiesIsRecordedAndTheBat
     kill(worker, SIGKILL);
     run = Finish(parent, scratch_);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(Summary(run), "1 accepted, 1 refused, 0 with reports (1 lost with their worker)");
+    EXPECT_EQ(Summary(run), "1 accepted, 1 refused, 0 with reports (1 worker died)");
     records = Records(report);
     EXPECT_EQ(records.at(fifo.string())["status"], "worker died");
     EXPECT_EQ(records.at((in_ / "A.GIF").string())["status"], "accepted");
