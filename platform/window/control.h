@@ -51,6 +51,10 @@ bool Paint(HWND hwnd, const std::function<void(Canvas&)>& draw);
 // window appears when it is first shown.
 HWND CreateTopLevel(display::WindowKind kind, const CREATESTRUCT& create);
 
+// The native window manager draws the parts of the frame that `createFlags`
+// (FCF_*) name among display::kNativeFrameParts; before the first show.
+void SetNativeFrame(HWND top, ULONG createFlags);
+
 // Empty for a stale handle.
 graphics::Rect WindowRectOnDesktop(HWND hwnd);
 // The ancestor whose parent is the desktop (the window itself for a top-level

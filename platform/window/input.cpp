@@ -94,6 +94,8 @@ void RouteMouse(HWND top, const display::InputEvent& e) {
     const unsigned bit = e.button >= 1 && e.button <= 3 ? 1u << e.button : 0;
     if (press && facts.enabled && facts.kind != display::WindowKind::PopupMenu && ActiveWindow() != top)
         Activate(top, true);
+    // A press on a window its modal dialog has disabled brings that dialog up.
+    if (press && !facts.enabled && ActiveWindow() != top) ReassertActive();
 
     const graphics::Point desktop{facts.rect.left + e.x, facts.rect.bottom + e.y};
     HWND target = CaptureWindow();
@@ -181,7 +183,13 @@ void RouteEvent(const display::InputEvent& e) {
         if (TakeFocusEcho(e.window)) break;
         if (top != 0 && top != ActiveWindow()) {
             const TopFacts facts = FactsOf(top);
-            if (facts.enabled && facts.kind != display::WindowKind::PopupMenu) Activate(top, true);
+            if (facts.enabled && facts.kind != display::WindowKind::PopupMenu) {
+                Activate(top, true);
+            } else if (!facts.enabled) {
+                // The frame under a modal dialog must not look active, nor
+                // take keys: the dialog has the focus back.
+                ReassertActive();
+            }
         }
         break;
     case EventType::FocusLost: break;
