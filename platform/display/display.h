@@ -87,6 +87,7 @@ enum class EventType {
     FocusGained,  // the native input focus
     FocusLost,
     Expose,       // the native window lost its pels: present it again
+    Wheel,        // the mouse wheel at x, y: scrollX, scrollY notches
 };
 
 struct InputEvent {
@@ -110,6 +111,9 @@ struct InputEvent {
     // Resize: the new size (and x, y its place).
     int width = 0;
     int height = 0;
+    // Wheel: notches up (positive) or down, and right (positive) or left.
+    int scrollY = 0;
+    int scrollX = 0;
 };
 
 // The frame creation flags whose parts the native window manager draws: the

@@ -602,6 +602,20 @@ void SdlDisplay::Handle(const SDL_Event& event) {
         break;
     }
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+    case SDL_MOUSEWHEEL: {
+        WindowId id = 0;
+        const Window* w = FindNative(event.wheel.windowID, &id);
+        if (w == nullptr || (event.wheel.x == 0 && event.wheel.y == 0)) break;
+        const int sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        ready_.push_back({.type = EventType::Wheel,
+                          .window = id,
+                          .shift = (SDL_GetModState() & KMOD_SHIFT) != 0,
+                          .x = event.wheel.mouseX,
+                          .y = w->height - 1 - event.wheel.mouseY,
+                          .scrollY = sign * event.wheel.y,
+                          .scrollX = sign * event.wheel.x});
+        break;
+    }
     default: break;  // SDL_QUIT among others: closing is the windows' own business
     }
 }

@@ -124,6 +124,40 @@ void RouteMouse(HWND top, const display::InputEvent& e) {
     PostMessage(target, msg, mp1, MPFROM2SHORT(0, Modifiers(e)));
 }
 
+bool IsScrollBar(const Window& w, bool vertical) {
+    return w.windowClass->name == WC_SCROLLBAR && ((w.style & SBS_VERT) != 0) == vertical;
+}
+
+// The wheel scrolls the scroll bar under the pointer; anywhere else the
+// nearest bar of its axis that a window on the way up to the top-level window
+// holds (a list box's own bar, the frame's bar beside the client). Vertical
+// notches with Shift scroll across.
+void RouteWheel(HWND top, const display::InputEvent& e) {
+    const bool across = e.scrollX != 0 || e.shift;
+    const int notches = e.scrollX != 0 ? -e.scrollX : e.scrollY;
+    HWND bar = 0;
+    {
+        auto windows = Windows().Lock();
+        const HWND target = WindowAt(windows, top, {e.x, e.y});
+        if (target == 0 || !EnabledForInput(windows, target)) return;
+        if (const Window* w = windows.Find(target); w != nullptr && w->windowClass->name == WC_SCROLLBAR) bar = target;
+        for (HWND at = target; bar == 0 && at != 0 && !IsRoot(at);) {
+            const Window* w = windows.Find(at);
+            if (w == nullptr) break;
+            for (HWND child : w->children) {
+                const Window* c = windows.Find(child);
+                if (c != nullptr && IsScrollBar(*c, !across) && (c->style & WS_VISIBLE) != 0) {
+                    bar = child;
+                    break;
+                }
+            }
+            at = w->parent;
+        }
+        if (bar == 0 || !EnabledForInput(windows, bar)) return;
+    }
+    PostMessage(bar, WM_WHEELNOTCHES, MPFROMSHORT(static_cast<SHORT>(std::clamp(notches, -100, 100))), 0);
+}
+
 void ResizeFromNative(const display::InputEvent& e, HWND top) {
     WinSetWindowPos(top, 0, Clamp16(e.x), Clamp16(e.y), Clamp16(e.width), Clamp16(e.height), SWP_MOVE | SWP_SIZE);
 }
@@ -157,6 +191,9 @@ void RouteEvent(const display::InputEvent& e) {
     case EventType::ButtonDoubleClick:
     case EventType::MouseMove:
         if (top != 0) RouteMouse(top, e);
+        break;
+    case EventType::Wheel:
+        if (top != 0 && (e.scrollX != 0 || e.scrollY != 0)) RouteWheel(top, e);
         break;
     case EventType::Close:
         if (top != 0 && FactsOf(top).enabled) PostMessage(top, WM_CLOSE, 0, 0);
