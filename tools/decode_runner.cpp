@@ -5,10 +5,12 @@
 #include "tools/decode_runner.h"
 
 #include <mutex>
+#include <optional>
 #include <string.h>
 
 #include "kelvo.h"
 #include "platform/host/graphics.h"
+#include "platform/host/kernel.h"
 #include "platform/host/window.h"
 
 namespace kelvo {
@@ -70,11 +72,14 @@ DecodedFile DecodeGifFile(const std::string& path, bool wantPels) {
         runner.reports.clear();
     }
 
-    if (path.size() >= sizeof szGlobalFileName) {
+    // The program's name for the file (C:\..., a backslash inside a name as
+    // '/'), so that its reader opens exactly the file given.
+    const std::optional<std::string> name = platform::host::ProgramPath(path);
+    if (!name || name->size() >= sizeof szGlobalFileName) {
         result.reports.emplace_back("File Error", path + " is longer than a path may be");
         return result;
     }
-    memcpy(szGlobalFileName, path.c_str(), path.size() + 1);
+    memcpy(szGlobalFileName, name->c_str(), name->size() + 1);
 
     if (ProcessHeader(runner.hwnd)) {
         runner.params.hWnd = runner.hwnd;

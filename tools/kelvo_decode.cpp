@@ -2,6 +2,10 @@
 // header reader and decoder thread and writes the master bitmap as binary PPM.
 // Each report is printed as TITLE<TAB>TEXT and answered OK. Exit status: 0
 // written, 1 refused, 2 usage, 3 accepted but no master bitmap could be made.
+// The input is named as the program names it, and reports show that name: an
+// absolute path as C:\ followed by its folders with backslashes, a relative
+// one with backslashes, and a backslash inside a file name as '/', so that a
+// name such as x\..\secret.gif opens that one file and no other.
 #include <cstdio>
 #include <vector>
 
