@@ -94,7 +94,6 @@ BOOL WinPostMsg(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT WinSendMsg(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     platform::kernel::SuspensionPoint();
-    EndReportRun();
     return SendMessage(hwnd, msg, mp1, mp2);
 }
 

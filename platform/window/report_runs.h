@@ -3,10 +3,11 @@
 // first kShownPerRun boxes of a run are shown, the rest are answered at once
 // and counted, and when the run is over one more box says how many there
 // were. A run is over when a different box comes, or when the thread that
-// raised the run posts or sends a message or looks for one (a decoder thread
-// finishing its file, a window thread going back to its loop). Every box is
-// still reported (reports.h); only the screen is spared. Pure bookkeeping:
-// the caller locks and presents.
+// raised the run posts a message or looks for one (a decoder thread
+// finishing its file, a window thread going back to its loop, not in the
+// middle of the work of one message). Every box is still reported
+// (reports.h); only the screen is spared. Pure bookkeeping: the caller locks
+// and presents.
 #pragma once
 
 #include <cstddef>
