@@ -69,14 +69,18 @@ void CopyBitmapLToMaster(void) {
     POINTL Points[3];
     LONG cHits;
     ERRORID error;
-    const SHORT sBottom = (SHORT)(sScreenHeight - sImageHeight - sImageTop);
+    // A GIF position is an unsigned 16-bit value, and the image's edges are
+    // computed in 32 bits: a place past 32767, or an image reaching past it,
+    // must neither wrap round into the screen nor out of it.
+    const LONG lLeft = (LONG)(USHORT)sImageLeft;
+    const LONG lBottom = (LONG)sScreenHeight - sImageHeight - (LONG)(USHORT)sImageTop;
 
     // GIF positions count from the top-left corner, the bitmaps from the
     // lower-left one.
-    Points[0].x = sImageLeft;
-    Points[0].y = sBottom;
-    Points[1].x = (SHORT)(sImageLeft + sImageWidth);
-    Points[1].y = (LONG)sBottom + sImageHeight;
+    Points[0].x = lLeft;
+    Points[0].y = lBottom;
+    Points[1].x = lLeft + sImageWidth;
+    Points[1].y = lBottom + sImageHeight;
     Points[2].x = 0;
     Points[2].y = 0;
 

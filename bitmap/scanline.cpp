@@ -33,6 +33,9 @@ void WriteALine(HWND hWnd, SHORT sLineWidth) {
         (void)error;
     }
 
+    // Once the image is complete the line index stays below 0: surplus lines,
+    // however many, must not wrap the 16-bit index round into the band.
+    if (sCurrentLine < 0) return;
     if (bInterlacedImage == 0) {
         sCurrentLine--;
     } else {

@@ -32,7 +32,63 @@ static BOOL QuerySelection(HWND hWndDlg, USHORT idList, PSZ pszText, SHORT cchTe
     return TRUE;
 }
 
+// Levels that LeaveUnusableDirectory climbs at most (each one shortens the
+// path by two bytes or more), and unreadable directories in a row that the
+// way up passes over.
+#define MAX_LEVELS_UP 2048
+#define MAX_LEVELS_SKIPPED 64
+
+// The parent, or, when the system refuses it (it cannot be read, or its path
+// is still too long), the nearest directory above it that the system lets
+// the dialog enter.
+static USHORT ChangeToParent(void) {
+    CHAR szUp[3 * MAX_LEVELS_SKIPPED];
+    USHORT usResult = ERROR_ACCESS_DENIED;
+    SHORT i;
+
+    strcpy(szUp, "..");
+    for (i = 0; i < MAX_LEVELS_SKIPPED && (usResult == ERROR_ACCESS_DENIED || usResult == ERROR_FILENAME_EXCED_RANGE);
+         i++) {
+        usResult = DosChDir(szUp, 0L);
+        if (i + 1 < MAX_LEVELS_SKIPPED) strcat(szUp, "\\..");
+    }
+    return usResult;
+}
+
+// A current directory that the dialog cannot name (its path is longer than
+// the directory text holds) or search (the system refuses to read it) would
+// show nothing to pick and no way back. The system never enters one through
+// the dialog, but the program may have been started in one, or it may have
+// changed since; the dialog then moves up to the nearest directory above it
+// that it can name and search, or else to the root. The search for ".." reads the directory
+// without looking up its entries; at the root it finds nothing.
+static void LeaveUnusableDirectory(void) {
+    CHAR szDir[DIR_TEXT_SIZE];
+    USHORT cbDir;
+    FILEFINDBUF findbuf;
+    HDIR hdir;
+    USHORT usCount;
+    USHORT usResult;
+    SHORT i;
+
+    for (i = 0; i < MAX_LEVELS_UP; i++) {
+        cbDir = sizeof szDir;
+        if (DosQCurDir(0, szDir, &cbDir) == NO_ERROR) {
+            if (szDir[0] == 0) return;
+            hdir = HDIR_CREATE;
+            usCount = 1;
+            usResult = DosFindFirst("..", &hdir, FILE_DIRECTORY, &findbuf, sizeof findbuf, &usCount, 0L);
+            DosFindClose(hdir);
+            if (usResult == NO_ERROR) return;
+        }
+        if (ChangeToParent() != NO_ERROR) break;
+    }
+    // Nothing above it would do: the root of the drive.
+    DosChDir("\\", 0L);
+}
+
 static void RefreshLists(HWND hWndDlg) {
+    LeaveUnusableDirectory();
     FillPathName(hWndDlg, szCurrDrive, szCurrDirSave);
     strcpy(szFileName, "*.GIF");
     ShowFileName(hWndDlg);
@@ -53,6 +109,27 @@ static void PreviewDirEntry(HWND hWndDlg) {
     ShowFileName(hWndDlg);
 }
 
+// A directory the system does not let the dialog enter is reported; the
+// dialog stays where it was.
+static void ReportRefusedChange(HWND hWndDlg, PCSZ pszName, USHORT usResult) {
+    CHAR szText[NAME_TEXT_SIZE + 64];
+
+    switch (usResult) {
+    case NO_ERROR:
+        return;
+    case ERROR_FILENAME_EXCED_RANGE:
+        snprintf(szText, sizeof szText, "The path of %s would be longer than 255 characters", pszName);
+        break;
+    case ERROR_ACCESS_DENIED:
+        snprintf(szText, sizeof szText, "The directory %s cannot be read", pszName);
+        break;
+    default:
+        snprintf(szText, sizeof szText, "The directory %s cannot be opened", pszName);
+        break;
+    }
+    WinMessageBox(HWND_DESKTOP, hWndDlg, szText, "File Error", 0, MB_OK);
+}
+
 static void EnterDirEntry(HWND hWndDlg) {
     size_t cch;
     USHORT usDrive;
@@ -65,10 +142,10 @@ static void EnterDirEntry(HWND hWndDlg) {
         DosSelectDisk(usDrive);
         szCurrDrive[0] = szDirDriveSel[2];
     } else if (szDirDriveSel[1] == '.') {
-        DosChDir("..", 0L);
+        ReportRefusedChange(hWndDlg, "..", ChangeToParent());
     } else {
         szDirDriveSel[cch - 1] = 0;
-        DosChDir(szDirDriveSel + 1, 0L);
+        ReportRefusedChange(hWndDlg, szDirDriveSel + 1, DosChDir(szDirDriveSel + 1, 0L));
     }
     RefreshLists(hWndDlg);
 }

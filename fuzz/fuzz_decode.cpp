@@ -3,7 +3,9 @@
 // it. The input lives in an in-memory file of this process, rewritten for every
 // run; the LZW tables are cleared first, so that a crash depends on its input
 // alone. Besides the sanitizers, a few exact rules about the outcome are
-// checked, and a broken one aborts like a crash.
+// checked, and a broken one aborts like a crash. Every input gives back what
+// it took: nothing the platform keeps may grow from one input to the next,
+// so that libFuzzer's per-input leak check never has to scan the heap.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,7 +17,10 @@
 #include <string>
 
 #include "gif/testing.h"
+#include "kelvo.h"
 #include "platform/host/graphics.h"
+#include "platform/host/kernel.h"
+#include "platform/host/window.h"
 #include "tools/decode_runner.h"
 
 namespace {
@@ -95,5 +100,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Only the master bitmap outlives a file: every band has been deleted.
     Require(platform::host::QueryGraphicsCounts().bitmaps <= 1, "no band bitmap outlives its file");
+    Require(platform::host::SegmentCount() == 0, "no segment outlives its file");
+    Require(platform::host::OpenFileCount() == 0, "no file is left open");
+    Require(platform::host::Reports().empty(), "the platform keeps no report");
+    // The runner's window, queue and drawing objects are made by the first
+    // input; none after.
+    static const platform::host::WindowCounts windows = platform::host::QueryWindowCounts();
+    static const platform::host::GraphicsCounts graphics = platform::host::QueryGraphicsCounts();
+    const platform::host::WindowCounts windowsNow = platform::host::QueryWindowCounts();
+    const platform::host::GraphicsCounts graphicsNow = platform::host::QueryGraphicsCounts();
+    Require(windowsNow.windows == windows.windows && windowsNow.queues == windows.queues,
+            "no window or queue is left over");
+    Require(graphicsNow.deviceContexts == graphics.deviceContexts &&
+                graphicsNow.presentationSpaces == graphics.presentationSpaces,
+            "no device context or presentation space is left over");
+    Require(platform::host::QueuedMessageCount(hmq) == 0, "no message is left in the queue");
     return 0;
 }

@@ -139,6 +139,10 @@ __attribute__((flatten)) USHORT DecodeImage(HWND hWnd) {
     SHORT sSlotR = sSlot, sTopSlotR = sTopSlot, sOCodeR = sOCode, sFCodeR = sFCode;
 #define SAVE_TABLE_STATE() (sSlot = sSlotR, sTopSlot = sTopSlotR, sOCode = sOCodeR, sFCode = sFCodeR)
 
+    // The start of an image's data stands as right after a clear code, so a
+    // stream that omits the leading clear code decodes as one that sends it:
+    // the first code is a single pel and adds no entry.
+    BOOL fAfterClear = TRUE;
     for (;;) {
         sCode = GetNextCode(hWnd);
         if (sCode == sEndingCode) break;
@@ -147,18 +151,17 @@ __attribute__((flatten)) USHORT DecodeImage(HWND hWnd) {
             return AbandonImage(hWnd, "Bad Return - GetNextCode", TRUE);
         }
 
+        // Several clear codes in a row act as one.
         if (sCode == sClearCode) {
             sCurrentSize = (SHORT)(sCodeSize + 1);
             sSlotR = sNewCodes;
             sTopSlotR = (SHORT)(1 << sCurrentSize);
-            do {
-                sCode = GetNextCode(hWnd);
-            } while (sCode == sClearCode);
-            if (sCode == sEndingCode) break;
-            if (sCode < 0) {
-                SAVE_TABLE_STATE();
-                return AbandonImage(hWnd, "Bad Return - GetNextCode", TRUE);
-            }
+            fAfterClear = TRUE;
+            continue;
+        }
+
+        if (fAfterClear) {
+            fAfterClear = FALSE;
             if (sCode >= sSlotR) sCode = 0;
             sOCodeR = sFCodeR = sCode;
             *pbStack++ = (BYTE)sCode;

@@ -1,7 +1,8 @@
 // Decodes files with the program's own code on the headless display. It plays
 // the part of the client window: it makes the drawing objects the window makes
 // at creation, starts the decoder thread parked on its semaphore, and for each
-// file reads the header, hands the file over and waits for WM_USER+11.
+// file reads the header, hands the file over and waits for WM_USER+11. Each
+// report goes, as it is raised, to the caller's sink or into the result.
 #include "tools/decode_runner.h"
 
 #include <mutex>
@@ -20,7 +21,8 @@ struct Runner {
     DECODEPARAM params{};
     HWND hwnd = 0;
     std::mutex mutex;
-    std::vector<std::pair<std::string, std::string>> reports;
+    const ReportSink* sink = nullptr;  // mutex; the current file's, if any
+    DecodedFile* result = nullptr;     // mutex; the current file's
 };
 
 MRESULT RunnerWndProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
@@ -33,9 +35,15 @@ Runner& StartRunner() {
                                          nullptr, nullptr, nullptr, nullptr};
         SIZEL sizl = {0, 0};
 
+        // The runner takes every report itself, so the platform's record of
+        // them keeps none: memory stays the same whatever a file reports.
+        platform::host::SetReportLogLimit(0);
         platform::host::SetReportObserver([](const platform::host::Report& report) {
             std::lock_guard lock(instance.mutex);
-            instance.reports.emplace_back(report.caption, report.text);
+            if (instance.sink != nullptr)
+                (*instance.sink)(report.caption, report.text);
+            else if (instance.result != nullptr)
+                instance.result->reports.emplace_back(report.caption, report.text);
         });
 
         hab = WinInitialize(0);
@@ -64,20 +72,25 @@ Runner& StartRunner() {
 
 }  // namespace
 
-DecodedFile DecodeGifFile(const std::string& path, bool wantPels) {
+DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSink& sink) {
     Runner& runner = StartRunner();
     DecodedFile result;
-    {
-        std::lock_guard lock(runner.mutex);
-        runner.reports.clear();
-    }
 
     // The program's name for the file (C:\..., a backslash inside a name as
     // '/'), so that its reader opens exactly the file given.
     const std::optional<std::string> name = platform::host::ProgramPath(path);
     if (!name || name->size() >= sizeof szGlobalFileName) {
-        result.reports.emplace_back("File Error", path + " is longer than a path may be");
+        const std::string text = path + " is longer than a path may be";
+        if (sink)
+            sink("File Error", text);
+        else
+            result.reports.emplace_back("File Error", text);
         return result;
+    }
+    {
+        std::lock_guard lock(runner.mutex);
+        runner.sink = sink ? &sink : nullptr;
+        runner.result = &result;
     }
     memcpy(szGlobalFileName, name->c_str(), name->size() + 1);
 
@@ -111,8 +124,10 @@ DecodedFile DecodeGifFile(const std::string& path, bool wantPels) {
         }
     }
 
+    // The decoder thread is parked again: no report can come after this.
     std::lock_guard lock(runner.mutex);
-    result.reports.insert(result.reports.begin(), runner.reports.begin(), runner.reports.end());
+    runner.sink = nullptr;
+    runner.result = nullptr;
     return result;
 }
 

@@ -1,23 +1,59 @@
 // kelvo-decode INPUT.gif OUTPUT.ppm: decodes one file with the program's own
 // header reader and decoder thread and writes the master bitmap as binary PPM.
-// Each report is printed as TITLE<TAB>TEXT and answered OK. Exit status: 0
-// written, 1 refused, 2 usage, 3 accepted but no master bitmap could be made.
-// The input is named as the program names it, and reports show that name: an
-// absolute path as C:\ followed by its folders with backslashes, a relative
-// one with backslashes, and a backslash inside a file name as '/', so that a
-// name such as x\..\secret.gif opens that one file and no other.
+// Each report is printed as TITLE<TAB>TEXT the moment it is raised, and
+// answered OK; none is kept. Exit status: 0 written, 1 refused, 2 usage, 3
+// accepted but no master bitmap could be made. The input is named as the
+// program names it, and reports show that name: an absolute path as "C:\"
+// followed by its folders with backslashes, a relative one with backslashes,
+// and a backslash inside a file name as '/', so that a name such as
+// x\..\secret.gif opens that one file and no other.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tools/decode_runner.h"
+
+namespace {
+
+// A report line stays one line whatever the texts hold (a file name may hold
+// a tab or a newline): backslash, tab, newline and carriage return are
+// written as \\, \t, \n and \r.
+void PutEscaped(const std::string& text) {
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            std::fputs("\\\\", stdout);
+            break;
+        case '\t':
+            std::fputs("\\t", stdout);
+            break;
+        case '\n':
+            std::fputs("\\n", stdout);
+            break;
+        case '\r':
+            std::fputs("\\r", stdout);
+            break;
+        default:
+            std::putchar(c);
+        }
+    }
+}
+
+void PrintReport(const std::string& title, const std::string& text) {
+    PutEscaped(title);
+    std::putchar('\t');
+    PutEscaped(text);
+    std::putchar('\n');
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: kelvo-decode INPUT.gif OUTPUT.ppm\n");
         return 2;
     }
-    const kelvo::DecodedFile decoded = kelvo::DecodeGifFile(argv[1]);
-    for (const auto& [title, text] : decoded.reports) std::printf("%s\t%s\n", title.c_str(), text.c_str());
+    const kelvo::DecodedFile decoded = kelvo::DecodeGifFile(argv[1], true, PrintReport);
     std::fflush(stdout);
 
     switch (decoded.outcome) {

@@ -124,14 +124,19 @@ POINTL Centre(HWND hwnd) {
 }
 
 bool ResizeNative(HWND topLevel, LONG cx, LONG cy) {
-    return Native(topLevel, InputEvent{.type = EventType::Resize, .width = static_cast<int>(cx), .height = static_cast<int>(cy)});
+    // The native window keeps its top-left corner.
+    const RECTL now = DesktopRect(topLevel);
+    return Native(topLevel, InputEvent{.type = EventType::Resize,
+                                       .x = static_cast<int>(now.xLeft),
+                                       .y = static_cast<int>(now.yTop - cy),
+                                       .width = static_cast<int>(cx),
+                                       .height = static_cast<int>(cy)});
 }
 
 bool MaximiseNative(HWND topLevel) {
     const SIZEL desktop = Display().DesktopSize();
     return Native(topLevel, InputEvent{.type = EventType::Maximise}) &&
-           Native(topLevel, InputEvent{.type = EventType::Resize, .width = desktop.cx, .height = desktop.cy}) &&
-           Native(topLevel, InputEvent{.type = EventType::Move, .x = 0, .y = 0});
+           Native(topLevel, InputEvent{.type = EventType::Resize, .width = desktop.cx, .height = desktop.cy});
 }
 
 bool CloseNative(HWND topLevel) { return Native(topLevel, InputEvent{.type = EventType::Close}); }

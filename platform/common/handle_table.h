@@ -2,6 +2,9 @@
 // of object (top 4 bits), the slot's generation (16 bits) and the slot index
 // plus one (low 12 bits), so 0, a stale handle and a handle of another kind
 // never find an object. The caller guards the table with its own lock.
+// Lookups of a handle that named an object once but no longer does (a
+// released one) are counted, so that tests can show that nothing uses a
+// handle after its release.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +63,7 @@ public:
     }
 
     size_t Count() const { return count_; }
+    size_t ReleasedLookups() const { return releasedLookups_; }
 
 private:
     struct Slot {
@@ -74,13 +78,20 @@ private:
         const size_t number = handle & 0xFFFu;
         if (number == 0 || number > slots_.size()) return kNone;
         const Slot& slot = slots_[number - 1];
-        if (slot.object == nullptr || slot.generation != ((handle >> 12) & 0xFFFFu)) return kNone;
+        const uint32_t generation = (handle >> 12) & 0xFFFFu;
+        if (slot.object == nullptr || slot.generation != generation) {
+            // A generation the slot has had names a released object; a later
+            // one was never handed out.
+            if (generation != 0 && generation <= slot.generation) ++releasedLookups_;
+            return kNone;
+        }
         return number - 1;
     }
 
     std::vector<Slot> slots_;
     std::deque<size_t> free_;
     size_t count_ = 0;
+    mutable size_t releasedLookups_ = 0;
 };
 
 }  // namespace platform

@@ -79,7 +79,7 @@ enum class EventType {
     ButtonDoubleClick,  // the second press of a double click, in place of its ButtonDown
     MouseMove,
     Close,        // the native close button or menu
-    Resize,       // resized by the native window manager: width, height
+    Resize,       // resized by the native window manager: the new place (x, y as for Move) and size
     Move,         // moved by the native window manager: x, y of the lower-left corner on the desktop
     Maximise,     // the native maximise request; a Resize to the final size follows
     Minimise,
@@ -107,7 +107,7 @@ struct InputEvent {
     int button = 0;
     int x = 0;
     int y = 0;
-    // Resize: the new size.
+    // Resize: the new size (and x, y its place).
     int width = 0;
     int height = 0;
 };

@@ -143,9 +143,8 @@ private:
         int height = 0;
         graphics::Surface backing;
     };
+    // A native size change not yet reported; the record holds the size.
     struct PendingResize {
-        int width = 0;
-        int height = 0;
         Clock::time_point due;
     };
 
@@ -412,9 +411,13 @@ void SdlDisplay::ReleaseHeldKey() {
 void SdlDisplay::ReleaseResize(WindowId id) {
     auto found = resizes_.find(id);
     if (found == resizes_.end()) return;
-    ready_.push_back({.type = EventType::Resize, .window = id, .width = found->second.width,
-                      .height = found->second.height});
     resizes_.erase(found);
+    const Window* w = Find(id);
+    if (w == nullptr) return;
+    // The place and size the native window has now: moves made meanwhile
+    // come with it.
+    ready_.push_back({.type = EventType::Resize, .window = id, .x = w->left, .y = desktop_.cy - w->top - w->height,
+                      .width = w->width, .height = w->height});
 }
 
 bool SdlDisplay::ReleaseDueResizes() {
@@ -526,13 +529,17 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event) {
         w->height = static_cast<int>(
             std::clamp<int64_t>(event.data2, 1, std::min(kMaxWindowSide, kMaxWindowPels / w->width)));
         Resize(*w, w->width, w->height);
-        resizes_[id] = {w->width, w->height, Clock::now() + kResizeSettle};
+        // A move not yet taken would put the old size back: the resize
+        // carries the place too.
+        std::erase_if(ready_, [id](const InputEvent& e) { return e.type == EventType::Move && e.window == id; });
+        resizes_[id] = {Clock::now() + kResizeSettle};
         break;
     case SDL_WINDOWEVENT_MOVED:
         if (event.data1 == w->left && event.data2 == w->top) break;
         w->left = event.data1;
         w->top = event.data2;
-        ready_.push_back({.type = EventType::Move, .window = id, .x = w->left, .y = desktop_.cy - w->top - w->height});
+        if (resizes_.count(id) == 0)
+            ready_.push_back({.type = EventType::Move, .window = id, .x = w->left, .y = desktop_.cy - w->top - w->height});
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
         ready_.push_back({.type = EventType::Maximise, .window = id});

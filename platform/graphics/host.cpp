@@ -30,7 +30,8 @@ HBITMAP SelectedBitmap(HPS hps) {
 GraphicsCounts QueryGraphicsCounts() {
     graphics::Registry& registry = graphics::GetRegistry();
     std::lock_guard lock(registry.mutex);
-    return {registry.dcs.Count(), registry.spaces.Count(), registry.bitmaps.Count()};
+    return {registry.dcs.Count(), registry.spaces.Count(), registry.bitmaps.Count(),
+            registry.dcs.ReleasedLookups() + registry.spaces.ReleasedLookups() + registry.bitmaps.ReleasedLookups()};
 }
 
 }  // namespace platform::host

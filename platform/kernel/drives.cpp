@@ -1,10 +1,12 @@
 // Drives and the current directory. The only drive is C:, the file system
 // root; its current directory is the process's, and DosChDir changes it for
 // the whole process. DosQCurDir gives it without drive or leading backslash.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -12,6 +14,7 @@
 #include "kernel/error.h"
 #include "kernel/path.h"
 #include "kernel/suspension.h"
+#include "kernel/unique_fd.h"
 #include "platform/kernel.h"
 
 namespace platform::kernel {
@@ -51,14 +54,26 @@ bool AtDriveRoot() {
     return ::getcwd(buffer, sizeof buffer) != nullptr && DriveRoot() == buffer;
 }
 
+Error FromChangeErrno(int errnoValue) {
+    if (errnoValue == ENAMETOOLONG) return Error::filenameExcedRange;
+    const Error error = FromErrno(errnoValue, Error::pathNotFound);
+    return error == Error::fileNotFound ? Error::pathNotFound : error;
+}
+
+// The directory is resolved, measured and opened for reading before the
+// change, and the change goes to the very directory opened: a directory
+// whose text DosQCurDir could not give, or which could not be searched, never
+// becomes current.
 Status ChangeDirectory(PCSZ name) {
     Result<std::string> path = MapPath(name);
     if (!path.ok()) return path.error();
     if (*path == ".." && AtDriveRoot()) return std::nullopt;
-    if (::chdir(path->c_str()) != 0) {
-        const Error error = FromErrno(errno, Error::pathNotFound);
-        return error == Error::fileNotFound ? Error::pathNotFound : error;
-    }
+    char resolved[PATH_MAX];
+    if (::realpath(path->c_str(), resolved) == nullptr) return FromChangeErrno(errno);
+    if (ToDriveRelative(resolved).size() > kMaxDirectoryTextBytes) return Error::filenameExcedRange;
+    const UniqueFd directory(::open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.valid()) return FromChangeErrno(errno);
+    if (::fchdir(directory.get()) != 0) return FromChangeErrno(errno);
     return std::nullopt;
 }
 

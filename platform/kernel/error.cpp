@@ -27,6 +27,7 @@ USHORT ToCode(Error error) {
         case Error::invalidThreadId: return ERROR_INVALID_THREADID;
         case Error::notRegularFile: return ERROR_NOT_REGULAR_FILE;
         case Error::readFault: return ERROR_READ_FAULT;
+        case Error::filenameExcedRange: return ERROR_FILENAME_EXCED_RANGE;
     }
     return ERROR_INVALID_PARAMETER;
 }

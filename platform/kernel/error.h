@@ -30,6 +30,7 @@ enum class Error {
     invalidThreadId,
     notRegularFile,
     readFault,
+    filenameExcedRange,
 };
 
 USHORT ToCode(Error error);

@@ -39,6 +39,7 @@ struct FileTable {
     std::mutex mutex;
     HandleTable<HFILE, std::shared_ptr<OpenFile>> files{1, 0xFFFF, kMaxOpenFiles};
     std::shared_ptr<const host::ReadObserver> observer;
+    USHORT readLimit = 0;  // 0: every read delivers what it can
 };
 
 FileTable& Files() {
@@ -109,8 +110,9 @@ Result<USHORT> ReadFully(int fd, std::byte* buffer, USHORT count) {
     return static_cast<USHORT>(done);
 }
 
-Result<USHORT> Read(HFILE handle, void* buffer, USHORT count) {
+Result<USHORT> Read(HFILE handle, void* buffer, const USHORT count) {
     FileTable& table = Files();
+    USHORT most = count;
     std::shared_ptr<OpenFile> file;
     std::shared_ptr<const host::ReadObserver> observer;
     {
@@ -119,10 +121,11 @@ Result<USHORT> Read(HFILE handle, void* buffer, USHORT count) {
         if (found == nullptr) return Error::invalidHandle;
         file = *found;
         observer = table.observer;
+        if (table.readLimit != 0 && most > table.readLimit) most = table.readLimit;
     }
     if (buffer == nullptr && count != 0) return Error::invalidParameter;
 
-    Result<USHORT> delivered = ReadFully(file->fd.get(), static_cast<std::byte*>(buffer), count);
+    Result<USHORT> delivered = ReadFully(file->fd.get(), static_cast<std::byte*>(buffer), most);
     if (observer) (*observer)(handle, count, delivered.ok() ? *delivered : USHORT{0});
     return delivered;
 }
@@ -154,6 +157,12 @@ void SetReadObserver(ReadObserver observer) {
     kernel::FileTable& table = kernel::Files();
     std::lock_guard lock(table.mutex);
     table.observer = std::move(shared);
+}
+
+void SetReadLimit(USHORT most) {
+    kernel::FileTable& table = kernel::Files();
+    std::lock_guard lock(table.mutex);
+    table.readLimit = most;
 }
 
 }  // namespace platform::host

@@ -18,6 +18,10 @@ inline constexpr ULONG kDriveMap = 1u << (kDriveC - 1);
 // invalidName before anything is copied.
 inline constexpr std::size_t kMaxPathBytes = 4095;
 
+// Longest current directory text (without drive and terminator): a path with
+// its drive fits the 260 bytes of the system's paths.
+inline constexpr std::size_t kMaxDirectoryTextBytes = 255;
+
 // The host folder that C:\ stands for: "/" unless a test has put it in a
 // folder of its own (host/kernel.h). Never ends in a slash but as "/".
 std::string DriveRoot();

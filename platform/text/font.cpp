@@ -1,4 +1,5 @@
-// DejaVu Sans through FreeType. Each Font owns its FreeType library and face,
+// DejaVu Sans through FreeType, with the font the system would choose for
+// each character it lacks. Each Font owns its FreeType library and faces,
 // guarded by one mutex, and caches the coverage bitmaps of the glyphs it has
 // drawn. Glyphs are hinted lightly (vertical only) and advances are rounded
 // to whole pels, so a string's width is the sum of its characters' widths.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "common/no_destructor.h"
+#include "text/fallback.h"
 #include "text/font_file.h"
 #include "text/utf8.h"
 
@@ -59,19 +61,48 @@ uint32_t Blend(uint32_t under, uint32_t over, unsigned alpha) {
 struct Font::Face {
     std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library;
     std::unique_ptr<FT_FaceRec_, FaceDeleter> face;
+    int pixelSize = 0;
     std::mutex mutex;
     std::unordered_map<char32_t, Glyph> glyphs;
+    // The other fonts opened at this size for characters DejaVu Sans lacks;
+    // a file FreeType cannot use is kept as null, so it is tried once.
+    std::vector<std::pair<FontFile, std::unique_ptr<FT_FaceRec_, FaceDeleter>>> fallbacks;
 
-    // Called with mutex held. Never fails: a character the face lacks, or one
-    // FreeType refuses, comes back as an empty glyph of no advance.
+    // Called with mutex held.
+    FT_Face Fallback(const FontFile& file) {
+        for (const auto& [known, opened] : fallbacks)
+            if (known == file) return opened.get();
+        FT_Face loaded = nullptr;
+        if (FT_New_Face(library.get(), file.path.c_str(), file.index, &loaded) != 0) loaded = nullptr;
+        std::unique_ptr<FT_FaceRec_, FaceDeleter> owned(loaded);
+        if (loaded != nullptr && (!FT_IS_SCALABLE(loaded) || FT_Set_Pixel_Sizes(loaded, 0, static_cast<FT_UInt>(pixelSize)) != 0))
+            owned.reset();
+        fallbacks.emplace_back(file, std::move(owned));
+        return fallbacks.back().second.get();
+    }
+
+    // The face and glyph index that draw the character: DejaVu Sans, else the
+    // font the system would choose for it, else DejaVu's replacement mark,
+    // one for each character that no installed font has.
+    std::pair<FT_Face, FT_UInt> Choose(char32_t codePoint) {
+        if (const FT_UInt index = FT_Get_Char_Index(face.get(), codePoint); index != 0) return {face.get(), index};
+        if (const std::optional<FontFile> file = FallbackFontFor(codePoint)) {
+            if (const FT_Face other = Fallback(*file)) {
+                if (const FT_UInt index = FT_Get_Char_Index(other, codePoint); index != 0) return {other, index};
+            }
+        }
+        return {face.get(), FT_Get_Char_Index(face.get(), kReplacementCharacter)};
+    }
+
+    // Called with mutex held. Never fails: a glyph FreeType refuses comes
+    // back empty, of no advance.
     const Glyph& Get(char32_t codePoint) {
         if (auto found = glyphs.find(codePoint); found != glyphs.end()) return found->second;
         if (glyphs.size() >= kGlyphCacheLimit) glyphs.clear();
         Glyph glyph;
-        const FT_UInt index = FT_Get_Char_Index(face.get(), codePoint);
-        if (FT_Load_Glyph(face.get(), index, kLoadFlags) == 0 &&
-            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-            const FT_GlyphSlot slot = face->glyph;
+        const auto [chosen, index] = Choose(codePoint);
+        if (FT_Load_Glyph(chosen, index, kLoadFlags) == 0 && FT_Render_Glyph(chosen->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+            const FT_GlyphSlot slot = chosen->glyph;
             const FT_Bitmap& bitmap = slot->bitmap;
             glyph.left = slot->bitmap_left;
             glyph.top = slot->bitmap_top;
@@ -133,6 +164,7 @@ std::unique_ptr<Font> Font::Open(int pixelSize, std::string* error) {
     FT_Face loaded = nullptr;
     if (FT_New_Face(library, file->c_str(), 0, &loaded) != 0) return fail("FreeType cannot read " + *file);
     face->face.reset(loaded);
+    face->pixelSize = pixelSize;
     if (!FT_IS_SCALABLE(loaded) || FT_Set_Pixel_Sizes(loaded, 0, static_cast<FT_UInt>(pixelSize)) != 0)
         return fail("FreeType cannot scale " + *file);
     return std::unique_ptr<Font>(new Font(std::move(face)));

@@ -122,17 +122,8 @@ void RouteMouse(HWND top, const display::InputEvent& e) {
     PostMessage(target, msg, mp1, MPFROM2SHORT(0, Modifiers(e)));
 }
 
-void ResizeFromNative(HWND top, int width, int height) {
-    LONG x, y;
-    {
-        auto windows = Windows().Lock();
-        const Window* w = windows.Find(top);
-        if (w == nullptr) return;
-        // The native window keeps its top edge where it was.
-        x = w->x;
-        y = w->y + w->cy - height;
-    }
-    WinSetWindowPos(top, 0, Clamp16(x), Clamp16(y), Clamp16(width), Clamp16(height), SWP_MOVE | SWP_SIZE);
+void ResizeFromNative(const display::InputEvent& e, HWND top) {
+    WinSetWindowPos(top, 0, Clamp16(e.x), Clamp16(e.y), Clamp16(e.width), Clamp16(e.height), SWP_MOVE | SWP_SIZE);
 }
 
 void MinMax(HWND top, USHORT fs) {
@@ -169,7 +160,7 @@ void RouteEvent(const display::InputEvent& e) {
         if (top != 0 && FactsOf(top).enabled) PostMessage(top, WM_CLOSE, 0, 0);
         break;
     case EventType::Resize:
-        if (top != 0) ResizeFromNative(top, e.width, e.height);
+        if (top != 0) ResizeFromNative(e, top);
         break;
     case EventType::Move:
         if (top != 0) WinSetWindowPos(top, 0, Clamp16(e.x), Clamp16(e.y), 0, 0, SWP_MOVE);

@@ -3,6 +3,7 @@
 // second lock guards the list alone, so the observer may read it.
 #include "window/reports.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
@@ -16,6 +17,7 @@ struct ReportLog {
     std::function<void(const host::Report&)> observer;  // orderMutex
     std::mutex listMutex;
     std::deque<host::Report> reports;  // listMutex
+    size_t limit = kMaxReports;        // listMutex
 };
 
 ReportLog& reportLog() {
@@ -30,8 +32,10 @@ void RecordReport(const host::Report& report) {
     std::lock_guard order(log.orderMutex);
     {
         std::lock_guard list(log.listMutex);
-        if (log.reports.size() == kMaxReports) log.reports.pop_front();
-        log.reports.push_back(report);
+        if (log.limit != 0) {
+            if (log.reports.size() >= log.limit) log.reports.pop_front();
+            log.reports.push_back(report);
+        }
     }
     if (log.observer) log.observer(report);
 }
@@ -56,6 +60,15 @@ void ClearReports() {
     window::ReportLog& log = window::reportLog();
     std::lock_guard list(log.listMutex);
     log.reports.clear();
+}
+
+void SetReportLogLimit(size_t limit) {
+    window::ReportLog& log = window::reportLog();
+    std::lock_guard list(log.listMutex);
+    log.limit = std::min(limit, window::kMaxReports);
+    while (log.reports.size() > log.limit) log.reports.pop_front();
+    // A log that keeps nothing gives its memory back at once.
+    if (log.limit == 0) std::deque<Report>().swap(log.reports);
 }
 
 }  // namespace platform::host

@@ -1,6 +1,7 @@
 // The record of every message box raised, in the order the calls were made
 // from whatever threads, and the observer that sees each one as it is made
-// (tools print them). The record keeps the most recent kMaxReports.
+// (tools print them). The record keeps the most recent kMaxReports, or fewer
+// where a host has set a lower limit.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 // One dialog with every control kind on the sdl display in a private Xvfb:
 // the screen shows exactly the pels the platform drew for it (the same
 // drawing as on the headless display), and Enter typed with xdotool reaches
-// its list through the native focus and presses the default button. Skipped,
-// saying why, where no X server can be started.
+// its list through the native focus and presses the default button. Run by
+// hand it is skipped, saying why, where no X server can be started.
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -10,7 +10,7 @@
 #include "dialog_fixture.h"
 #include "display/display.h"
 #include "support-x11/screen.h"
-#include "support-x11/xvfb.h"
+#include "support-x11/real_display.h"
 #include "support/run_tool.h"
 #include "window/look.h"
 #include "window/top_level.h"
@@ -41,9 +41,9 @@ std::optional<kelvo::test::Picture> DrawnPels(HWND top) {
 TEST(DialogOnScreen, ShowsWhatWasDrawnAndTakesRealKeys) {
     std::string why;
     const auto server = kelvo::test::Xvfb::Start(&why);
-    if (!server) GTEST_SKIP() << "no X server to run native windows in: " << why;
-    if (!kelvo::test::ToolAvailable("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    if (!kelvo::test::ToolAvailable("import")) GTEST_SKIP() << "ImageMagick's import is not installed";
+    if (!server) KELVO_NO_REAL_DISPLAY("no X server to run native windows in: " << why);
+    if (const std::string missing = kelvo::test::MissingTool({"xdotool", "import"}); !missing.empty())
+        KELVO_NO_REAL_DISPLAY(missing);
     server->Export();
     setenv("SDL_VIDEODRIVER", "x11", 1);
     platform::host::SetProgramModule(&TestModule());

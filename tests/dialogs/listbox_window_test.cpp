@@ -273,3 +273,37 @@ TEST_F(ListBoxWindow, ScrollsAListLongerThanTheBox) {
 }
 
 }  // namespace
+
+// A real mouse drags in many small steps; the list answers each one, and the
+// slider must follow the pointer all the way, as it does for one long jump.
+TEST_F(ListBoxWindow, TheSliderFollowsADragWhateverTheStepSize) {
+    for (int i = 0; i < 5000; ++i) {
+        const std::string text = "PIC" + std::string(4 - std::to_string(i).size(), '0') + std::to_string(i);
+        WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(text.c_str()));
+    }
+    automation::RunUntilIdle();
+    automation::WindowQuery query;
+    query.className = "#SCROLLBAR";
+    query.parent = list;
+    const HWND bar = automation::FindWindow(query);
+    ASSERT_NE(bar, 0u);
+    RECTL r{};
+    WinQueryWindowRect(bar, &r);
+    const SHORT last = automation::ScrollBar(bar).last;
+    const platform::controls::scrollbar::Shape shape{true, r.xRight, r.yTop, 0, last, 0};
+    const auto layout = platform::controls::scrollbar::ComputeLayout(shape);
+    // 40 pels down from the slider's middle.
+    const POINTL grab{(layout.slider.left + layout.slider.right) / 2, (layout.slider.bottom + layout.slider.top) / 2};
+    const POINTL to{grab.x, grab.y - 40};
+    const int expected = platform::controls::scrollbar::PositionForOffset(shape, layout, 40);
+    ASSERT_GT(expected, 1000);
+    for (const int steps : {1, 40, 1}) {
+        WinSendMsg(list, LM_SETTOPINDEX, MPFROMSHORT(0), 0);
+        automation::RunUntilIdle();
+        ASSERT_EQ(Top(), 0);
+        ASSERT_TRUE(automation::Drag(bar, grab, to, steps));
+        automation::RunUntilIdle();
+        EXPECT_EQ(Top(), expected) << steps << " steps";
+        EXPECT_EQ(automation::ScrollBar(bar).position, expected) << steps << " steps";
+    }
+}

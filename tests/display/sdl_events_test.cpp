@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "sdl_fixture.h"
 
 namespace platform::display {
@@ -59,6 +61,25 @@ TEST_F(SdlDisplayTest, MaximiseComesFirstThenOneResizeToTheFinalSize) {
         EXPECT_EQ(got[1].width, c.width) << c.name;
         EXPECT_EQ(got[1].height, c.height) << c.name;
     }
+
+    // A window manager that moves the window as it maximises it: the move
+    // rides on the resize, so nothing reports the old size at the new place.
+    PushWindowEvent(sdl, SDL_WINDOWEVENT_MAXIMIZED);
+    PushWindowEvent(sdl, SDL_WINDOWEVENT_MOVED, 0, 19);
+    PushWindowEvent(sdl, SDL_WINDOWEVENT_SIZE_CHANGED, 1000, 800);
+    PushWindowEvent(sdl, SDL_WINDOWEVENT_MOVED, 0, 20);
+    const std::vector<InputEvent> moved = Collect([](const std::vector<InputEvent>& so_far) {
+        return std::any_of(so_far.begin(), so_far.end(), [](const InputEvent& e) { return e.type == EventType::Resize; });
+    });
+    std::vector<EventType> kinds;
+    for (const InputEvent& e : moved)
+        if (e.type == EventType::Maximise || e.type == EventType::Resize || e.type == EventType::Move)
+            kinds.push_back(e.type);
+    EXPECT_EQ(kinds, (std::vector<EventType>{EventType::Maximise, EventType::Resize}));
+    ASSERT_FALSE(moved.empty());
+    const InputEvent& resize = moved.back();
+    EXPECT_EQ(std::tuple(resize.x, resize.y, resize.width, resize.height),
+              std::tuple(0, static_cast<int>(display_->DesktopSize().cy) - 20 - 800, 1000, 800));
 
     PushWindowEvent(sdl, SDL_WINDOWEVENT_CLOSE);
     const std::vector<InputEvent> closing = Collect([](const std::vector<InputEvent>& events) {

@@ -1,5 +1,6 @@
 // A private Xvfb with the sdl display opened on it, for the tests of the sdl
-// display; they skip, saying why, where no X server can be started.
+// display; by hand they skip, saying why, where no X server can be started,
+// and under the test command they fail.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "display/sdl.h"
-#include "support-x11/xvfb.h"
+#include "support-x11/real_display.h"
 #include "support/run_tool.h"
 
 namespace platform::display {
@@ -23,8 +24,9 @@ protected:
     void SetUp() override {
         std::string why;
         server_ = kelvo::test::Xvfb::Start(&why);
-        if (!server_) GTEST_SKIP() << "no X server to test the sdl display in: " << why;
-        if (!kelvo::test::ToolAvailable("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+        if (!server_) KELVO_NO_REAL_DISPLAY("no X server to test the sdl display in: " << why);
+        if (const std::string missing = kelvo::test::MissingTool({"xdotool"}); !missing.empty())
+            KELVO_NO_REAL_DISPLAY(missing);
         server_->Export();
         setenv("SDL_VIDEODRIVER", "x11", 1);
         display_ = OpenSdlDisplay(&why);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "graphics/surface.h"
 #include "text/font.h"
@@ -189,6 +190,33 @@ TEST(Font, SeparateFontsDrawTheSamePels) {
     Surface b = Surface(200, 40, kPaper);
     Font13().Draw(b, "KELVO - NONE", 3, 12, kInk, kAll);
     EXPECT_EQ(a.pels, b.pels);
+}
+
+// Characters DejaVu Sans lacks come from the font the system would choose for
+// them (fonts-wqy-microhei has these), so each one draws a glyph of its own
+// instead of the same empty box.
+TEST(Font, OtherScriptsDrawTheirOwnGlyphs) {
+    const Surface replacement = Drawn("\xEF\xBF\xBD", kAll);
+    std::vector<decltype(Surface::pels)> seen;
+    for (const char* text : {"\xE6\x97\xA5", "\xE6\x9C\xAC", "\xE7\x9B\xAE", "\xE5\xBD\x95"}) {  // 日 本 目 录
+        const Surface s = Drawn(text, kAll);
+        EXPECT_GT(InkOf(s).count, 20) << text;
+        EXPECT_NE(s.pels, replacement.pels) << text;
+        for (const auto& other : seen) EXPECT_NE(s.pels, other) << text << " draws like another character";
+        seen.push_back(s.pels);
+        EXPECT_GT(Font13().TextWidth(text), 0);
+    }
+    // A name mixing scripts keeps each character's advance.
+    EXPECT_EQ(Font13().TextWidth("\xE6\x97\xA5\xE6\x9C\xAC.gif"),
+              Font13().TextWidth("\xE6\x97\xA5") + Font13().TextWidth("\xE6\x9C\xAC") + Font13().TextWidth(".gif"));
+}
+
+// A character no installed font has (one of the private use) is one
+// replacement mark, as an invalid byte is.
+TEST(Font, CharactersNoFontHasDrawOneReplacementMarkEach) {
+    EXPECT_EQ(Drawn("a\xF4\x8F\xBF\xBD\xF4\x8F\xBF\xBD" "b", kAll).pels,
+              Drawn("a\xEF\xBF\xBD\xEF\xBF\xBD" "b", kAll).pels);
+    EXPECT_EQ(Font13().TextWidth("\xF4\x8F\xBF\xBD"), Font13().TextWidth("\xEF\xBF\xBD"));
 }
 
 }  // namespace

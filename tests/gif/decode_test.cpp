@@ -13,6 +13,7 @@
 #include "kelvo.h"
 #include "platform/host/graphics.h"
 #include "platform/host/kernel.h"
+#include "platform/host/window.h"
 #include "support/gif_writer.h"
 #include "support/interlace.h"
 #include "support/picture.h"
@@ -208,6 +209,72 @@ TEST_F(DecodeTest, ImagesTheDecoderCannotDrawAreReportedAndTheStreamStaysInStep)
     EXPECT_EQ(Reports(d), (std::vector<std::string>{"GIF Decoder Error: Image larger than 32767 pels is not drawn"}));
     EXPECT_EQ(CountIn(d, 0, 0, 8, 8, Colour(1)), 64);
     EXPECT_EQ(CountIn(d, 0, 0, 16, 8, Colour(3)), 0);
+}
+
+TEST_F(DecodeTest, SurplusLinesStoreNothingHoweverLongTheyRun) {
+    // Two lines of the picture, then more surplus lines than a 16-bit line
+    // index can count down: none of them may come round into the band.
+    for (bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+        std::vector<uint8_t> indices = Filled(8, 2, 1);
+        const std::vector<uint8_t> surplus = Filled(8, 2 * 65536 + 8, 2);
+        indices.insert(indices.end(), surplus.begin(), surplus.end());
+        GifWriter gif;
+        gif.Header(8, 2, Palette(4), 0);
+        gif.Image({.width = 8, .height = 2, .flags = kelvo::test::ImageFlags(false, interlaced, 2)});
+        gif.Pixels(2, indices).Trailer();
+        const DecodedFile d = Decode(gif.Bytes());
+        ASSERT_EQ(d.outcome, DecodedFile::Outcome::accepted);
+        EXPECT_TRUE(Reports(d).empty());
+        EXPECT_EQ(CountIn(d, 0, 0, 8, 2, Colour(1)), 16);
+    }
+}
+
+TEST_F(DecodeTest, PlacesPast32767NeitherWrapIntoTheScreenNorOutOfIt) {
+    struct Place {
+        uint16_t screenWidth, left, top, width;
+        int pelsInside;
+    };
+    for (const Place& p : {Place{16, 65528, 0, 16, 0}, Place{16, 0, 65535, 16, 0},
+                           Place{32000, 30000, 0, 8000, 2000 * 2}}) {
+        SCOPED_TRACE("left " + std::to_string(p.left) + " top " + std::to_string(p.top));
+        GifWriter gif;
+        gif.Header(p.screenWidth, 2, Palette(4), 0).Image({.left = p.left, .top = p.top, .width = p.width, .height = 2});
+        gif.Pixels(2, Filled(p.width, 2, 1)).Trailer();
+        const DecodedFile d = Decode(gif.Bytes());
+        ASSERT_EQ(d.outcome, DecodedFile::Outcome::accepted);
+        EXPECT_EQ(CountIn(d, 0, 0, p.screenWidth, 2, Colour(1)), p.pelsInside);
+    }
+}
+
+TEST_F(DecodeTest, ReportsArePassedOnAsRaisedAndNoneIsKept) {
+    // More images with a refused code size than the platform's record of
+    // reports could hold.
+    constexpr int kImages = 70000;
+    GifWriter gif;
+    gif.Header(1, 1, Palette(2), 0);
+    for (int i = 0; i < kImages; ++i) gif.Image({.width = 1, .height = 1}).Raw({0x01});
+    gif.Trailer();
+    const std::string path = dir_.File("MANY.GIF");
+    ASSERT_TRUE(kelvo::test::SaveBytes(path, gif.Bytes()));
+    const std::string expected = "Bad Code Size - 9 < sCodeSize < 2";
+
+    const DecodedFile collected = DecodeGifFile(path);
+    ASSERT_EQ(collected.reports.size(), size_t{kImages});
+    EXPECT_EQ(collected.reports.back(), std::make_pair(std::string("GIF Decoder Error"), expected));
+    EXPECT_TRUE(platform::host::Reports().empty());
+
+    size_t seen = 0;
+    bool inOrder = true;
+    const DecodedFile streamed = DecodeGifFile(path, true, [&](const std::string& caption, const std::string& text) {
+        inOrder = inOrder && caption == "GIF Decoder Error" && text == expected;
+        ++seen;
+    });
+    EXPECT_EQ(seen, size_t{kImages});
+    EXPECT_TRUE(inOrder);
+    EXPECT_TRUE(streamed.reports.empty());
+    EXPECT_EQ(streamed.pels, collected.pels);
+    EXPECT_TRUE(platform::host::Reports().empty());
 }
 
 TEST_F(DecodeTest, ScreenTooLargeForABitmapIsAcceptedWithoutOne) {

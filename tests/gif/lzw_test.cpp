@@ -23,10 +23,9 @@ namespace {
 // reads it with, and wraps the result in sub-blocks after the code-size byte.
 class CodeStream {
 public:
-    explicit CodeStream(int codeSize) : codeSize_(codeSize) {
-        reset();
-        firstAfterClear_ = false;  // a stream need not begin with a clear code
-    }
+    // A stream need not begin with a clear code: its start stands as right
+    // after one.
+    explicit CodeStream(int codeSize) : codeSize_(codeSize) { reset(); }
 
     CodeStream& clear() { return put(1 << codeSize_); }
     CodeStream& end() { return put((1 << codeSize_) + 1); }
@@ -184,13 +183,15 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"MorePelsThanTheImageStillGoToTheBand", 4, 1, {1, 2, 3, 0, 3, 2, 1, 0}, {1, 2, 3, 0, 3, 2, 1, 0}, 2}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(LzwTest, StreamWithoutLeadingClearCodeStartsFromCodeZero) {
-    // The first code adds an entry whose prefix is the code 0: entry 6 is 0, 1.
+TEST_F(LzwTest, StreamWithoutLeadingClearCodeStartsAsAfterOne) {
+    // The first code is a single pel and adds no entry: entry 6 is 1, 2,
+    // made by the second code, and the width grows one code later.
     CodeStream s(2);
-    s.codes({1, 2, 6}).end();
-    Feed(5, 1, s.raster());
+    s.codes({1, 2, 6, 7}).end();
+    Feed(6, 1, s.raster());
     EXPECT_EQ(DecodeImage(0), 1);
-    EXPECT_EQ(DecodedPels(5), (std::vector<BYTE>{1, 2, 0, 1, 9}));
+    EXPECT_EQ(DecodedPels(6), (std::vector<BYTE>{1, 2, 1, 2, 2, 1}));
+    EXPECT_TRUE(ReportTexts().empty());
 }
 
 TEST_F(LzwTest, FullTableGoesOnDecodingAtTwelveBits) {

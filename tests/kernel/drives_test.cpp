@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel_fixture.h"
+#include "support/ordinary_user.h"
 #include "platform/host/kernel.h"
 #include "platform/kernel.h"
 
@@ -127,4 +128,31 @@ TEST_F(Drives, DriveCCanStandForAFolderOfItsOwn) {
     EXPECT_EQ(DosFindNext(hdir, &found, sizeof found, &count), ERROR_NO_MORE_FILES);
     DosFindClose(hdir);
     platform::host::MapDriveC("/");
+}
+
+// Every directory that can become current can be named by DosQCurDir in 255
+// bytes and searched: a change to any other is refused before it is made.
+TEST_F(Drives, ADirectoryThatCouldNotBeNamedOrSearchedIsNotEntered) {
+    const std::size_t base = DirText().size() + 1;  // and a backslash
+    ASSERT_LT(base, 200u);
+    const std::string fits(255 - base, 'F'), over(256 - base, 'O');
+    MakeDir(fits);
+    MakeDir(over + "/INSIDE");
+    MakeDir("LOCKED");
+    MakeDir("OPEN");
+    ASSERT_EQ(DosChDir(Dos().c_str(), 0), NO_ERROR);
+    ASSERT_EQ(DosChDir(fits.c_str(), 0), NO_ERROR);
+    EXPECT_EQ(CurrentDirText().size(), 255u);
+    ASSERT_EQ(DosChDir("..", 0), NO_ERROR);
+    for (const std::string& name : {over, Dos(over), Dos(over + "/INSIDE")}) {
+        EXPECT_EQ(DosChDir(name.c_str(), 0), ERROR_FILENAME_EXCED_RANGE) << name;
+        EXPECT_EQ(CurrentDirText(), DirText());
+    }
+
+    ASSERT_EQ(::chmod(Host("LOCKED").c_str(), 0311), 0);
+    kelvo::test::OrdinaryUser user(Host(""));
+    ASSERT_TRUE(user.acting()) << "cannot act as an ordinary user";
+    EXPECT_EQ(DosChDir("LOCKED", 0), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(CurrentDirText(), DirText());
+    EXPECT_EQ(DosChDir("OPEN", 0), NO_ERROR);
 }

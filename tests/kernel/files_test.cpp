@@ -31,6 +31,7 @@ class Files : public KernelTree {
 protected:
     void TearDown() override {
         platform::host::SetReadObserver(nullptr);
+        platform::host::SetReadLimit(0);
         EXPECT_EQ(platform::host::OpenFileCount(), 0u) << "a test left a file open";
         KernelTree::TearDown();
     }
@@ -75,6 +76,26 @@ TEST_F(Files, ReadsDeliverUpToTheCountThenZeroAtTheEnd) {
         EXPECT_EQ(calls[i].asked, 4096);
         EXPECT_EQ(calls[i].delivered, counts[i]);
     }
+    EXPECT_EQ(DosClose(handle), NO_ERROR);
+}
+
+
+TEST_F(Files, ReadsCutShortByTheHostDeliverEveryByteInTurn) {
+    const std::string content = Pattern(2000);
+    MakeFile("CAT.GIF", content);
+    platform::host::SetReadLimit(787);
+    HFILE handle = 0;
+    ASSERT_EQ(Open(Dos("CAT.GIF"), handle), NO_ERROR);
+    std::string got;
+    std::vector<USHORT> counts;
+    char buffer[4096];
+    for (USHORT actual = 1; actual != 0;) {
+        ASSERT_EQ(DosRead(handle, buffer, sizeof buffer, &actual), NO_ERROR);
+        counts.push_back(actual);
+        got.append(buffer, actual);
+    }
+    EXPECT_EQ(counts, (std::vector<USHORT>{787, 787, 426, 0}));
+    EXPECT_EQ(got, content);
     EXPECT_EQ(DosClose(handle), NO_ERROR);
 }
 

@@ -3,6 +3,8 @@
 // KELVO's rules.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,10 +14,29 @@
 #include "support/oracle.h"
 #include "support/temp_dir.h"
 #include "support/test_content.h"
+#include "gif/testing.h"
+#include "platform/host/kernel.h"
 #include "tools/decode_runner.h"
 
 namespace kelvo::test {
 namespace {
+
+// Reads cut short, as a pipe or a slow device delivers them: a file must
+// decode to the same pels and reports whatever the reads deliver at a time.
+void ExpectTheSameUnderShortReads(const std::string& path, const DecodedFile& whole) {
+    for (USHORT most : {1, 13, 787, 4096}) {
+        SCOPED_TRACE("reads of at most " + std::to_string(most) + " bytes");
+        platform::host::SetReadLimit(most);
+        ClearDecoderTables();
+        const DecodedFile cut = DecodeGifFile(path);
+        platform::host::SetReadLimit(0);
+        EXPECT_EQ(cut.outcome, whole.outcome);
+        EXPECT_EQ(cut.reports, whole.reports);
+        EXPECT_EQ(cut.width, whole.width);
+        EXPECT_EQ(cut.height, whole.height);
+        EXPECT_TRUE(cut.pels == whole.pels);
+    }
+}
 
 void ExpectDecodesLikeTheOracle(const std::string& path) {
     std::string why;
@@ -25,6 +46,7 @@ void ExpectDecodesLikeTheOracle(const std::string& path) {
     ASSERT_EQ(decoded.outcome, DecodedFile::Outcome::accepted);
     for (const auto& [title, text] : decoded.reports) ADD_FAILURE() << "report: " << title << ": " << text;
     EXPECT_TRUE(SamePicture(*expected, decoded.width, decoded.height, decoded.pels));
+    ExpectTheSameUnderShortReads(path, decoded);
 }
 
 struct ImageLayout {
@@ -134,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Oracle, WriterFiles,
                                          WriterCase{"OneByteSubBlocks", 4, {}, 1, false},
                                          WriterCase{"OddSubBlocks", 4, {}, 7, false},
                                          WriterCase{"CodeSizeAboveTheDepth", 8, {}, 255, false},
-                                         WriterCase{"ExtensionsBetweenImages", 4, {}, 255, true}),
+                                         WriterCase{"ExtensionsBetweenImages", 4, {}, 255, true},
+                                         WriterCase{"NoLeadingClear", 4, {.clearFirst = false}, 255, false}),
                          [](const testing::TestParamInfo<WriterCase>& param) { return std::string(param.param.name); });
 
 struct MagickCase {
@@ -204,6 +227,48 @@ INSTANTIATE_TEST_SUITE_P(Oracle, NetpbmFiles,
                                          NetpbmCase{"ManyColours", 333, 41, 200, true},
                                          NetpbmCase{"AllColours", 256, 64, 256, false}),
                          [](const testing::TestParamInfo<NetpbmCase>& param) { return std::string(param.param.name); });
+
+// Fuzz regression inputs that are valid files: each once decoded otherwise
+// than every other decoder does.
+class RegressionFiles : public testing::TestWithParam<const char*> {};
+
+TEST_P(RegressionFiles, DecodeLikeTheOracle) {
+    ExpectDecodesLikeTheOracle(std::string(KELVO_FUZZ_DIR "/regressions/") + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Oracle, RegressionFiles,
+                         testing::Values("no-leading-clear-code.gif", "surplus-lines-wrap-the-line-counter.gif"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                             // no-leading-clear-code.gif: NoLeadingClearCode
+                             std::string name;
+                             bool upper = true;
+                             for (const char* c = param.param; *c != '.'; ++c) {
+                                 if (*c == '-') {
+                                     upper = true;
+                                 } else {
+                                     name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+                                     upper = false;
+                                 }
+                             }
+                             return name;
+                         });
+
+// Every fuzz seed and regression input, valid or not: its reports included.
+// Corrupt codes can reach table entries that earlier files left behind, so
+// each decode starts from cleared tables, as in the fuzz harness.
+TEST(ShortReads, EveryFuzzInputDecodesAsWithWholeReads) {
+    size_t inputs = 0;
+    for (const char* folder : {"/corpus", "/regressions"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(KELVO_FUZZ_DIR) + folder)) {
+            if (entry.path().extension() != ".gif") continue;
+            SCOPED_TRACE(entry.path().filename().string());
+            ClearDecoderTables();
+            ExpectTheSameUnderShortReads(entry.path().string(), DecodeGifFile(entry.path().string()));
+            ++inputs;
+        }
+    }
+    EXPECT_GE(inputs, 40u);
+}
 
 }  // namespace
 }  // namespace kelvo::test

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -76,7 +77,39 @@ bool Accepts(const std::string& number) {
     return connect(socket_fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
 }
 
+// Runs a program found on PATH with no input and no output, sent SIGTERM
+// when this process dies; the child's pid, or -1.
+pid_t SpawnQuietly(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+    }
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
 }  // namespace
+
+bool DisplayToolsRequired() {
+    const char* value = std::getenv("KELVO_REQUIRE_DISPLAY_TOOLS");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+std::string MissingTool(std::initializer_list<const char*> tools) {
+    for (const char* tool : tools)
+        if (!ToolAvailable(tool)) return std::string(tool) + " is not installed";
+    return {};
+}
 
 std::unique_ptr<Xvfb> Xvfb::Start(std::string* why, int width, int height) {
     const auto fail = [&](std::string message) -> std::unique_ptr<Xvfb> {
@@ -93,22 +126,9 @@ std::unique_ptr<Xvfb> Xvfb::Start(std::string* why, int width, int height) {
 
     const std::string fd = std::to_string(writeEnd.get());
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
+    const pid_t pid = SpawnQuietly(
+        {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
     if (pid < 0) return fail("cannot fork for Xvfb");
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
-        const int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, STDIN_FILENO);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-        }
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
-    }
     writeEnd.Close();
 
     std::string number;
@@ -138,6 +158,30 @@ std::unique_ptr<Xvfb> Xvfb::Start(std::string* why, int width, int height) {
 }
 
 Xvfb::~Xvfb() { Stop(pid_); }
+
+std::unique_ptr<WindowManager> WindowManager::Start(std::string* why) {
+    const auto fail = [&](std::string message) -> std::unique_ptr<WindowManager> {
+        if (why != nullptr) *why = std::move(message);
+        return nullptr;
+    };
+    if (const std::string missing = MissingTool({"openbox", "xprop"}); !missing.empty())
+        return fail(missing + " (Debian packages openbox, x11-utils)");
+    const pid_t pid = SpawnQuietly({"openbox", "--sm-disable"});
+    if (pid < 0) return fail("cannot fork for openbox");
+    auto manager = std::unique_ptr<WindowManager>(new WindowManager(pid));
+    // A manager is up once it has named its check window on the root.
+    const bool up = PollUntil(
+        [] {
+            std::string out;
+            return RunX11Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
+                   out.find("window id") != std::string::npos;
+        },
+        kStartTimeout, std::chrono::milliseconds(20));
+    if (!up) return fail("openbox did not start within " + std::to_string(kStartTimeout.count()) + " s");
+    return manager;
+}
+
+WindowManager::~WindowManager() { Stop(pid_); }
 
 void Xvfb::Export() const { setenv("DISPLAY", display_.c_str(), 1); }
 

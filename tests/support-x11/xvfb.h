@@ -1,23 +1,33 @@
 // A private X server for tests that need real native windows: Xvfb on a
 // display number it chooses itself, so parallel test processes never meet,
-// stopped when the object goes (or when the test process dies).
+// stopped when the object goes (or when the test process dies); a window
+// manager of its own on it when a test wants a real desktop.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace kelvo::test {
 
+// Whether the test command asked for every real-display test to run
+// (KELVO_REQUIRE_DISPLAY_TOOLS=1): a missing server, window manager or tool
+// then fails the test; a developer running one test by hand sees it skipped.
+bool DisplayToolsRequired();
+
+// "NAME is not installed" for the first of `tools` not on PATH, else empty.
+std::string MissingTool(std::initializer_list<const char*> tools);
+
 class Xvfb {
 public:
     // Starts `Xvfb -screen 0 WxHx24 -nolisten tcp` and waits until it accepts
     // connections. nullptr, with the reason in *why, when Xvfb is not
-    // installed or does not come up; callers then GTEST_SKIP with that reason.
+    // installed or does not come up; callers then KELVO_NO_REAL_DISPLAY.
     static std::unique_ptr<Xvfb> Start(std::string* why, int width = 1280, int height = 1024);
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
@@ -34,6 +44,23 @@ private:
 
     pid_t pid_;
     std::string display_;
+};
+
+// openbox on the server DISPLAY names (Export it first), stopped when the
+// object goes.
+class WindowManager {
+public:
+    // Returns once the manager has announced itself on the root window;
+    // nullptr, with the reason in *why, when it is missing or does not come up.
+    static std::unique_ptr<WindowManager> Start(std::string* why);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+private:
+    explicit WindowManager(pid_t pid) : pid_(pid) {}
+
+    pid_t pid_;
 };
 
 // Runs a program found on PATH (with this process's environment, so DISPLAY

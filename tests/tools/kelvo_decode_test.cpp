@@ -46,6 +46,20 @@ protected:
         for (char& c : text) c = c == '/' ? '\\' : c == '\\' ? '/' : c;
         return text;
     }
+    // As a report line shows a text.
+    static std::string Escaped(const std::string& text) {
+        std::string line;
+        for (char c : text) {
+            switch (c) {
+                case '\\': line += "\\\\"; break;
+                case '\t': line += "\\t"; break;
+                case '\n': line += "\\n"; break;
+                case '\r': line += "\\r"; break;
+                default: line += c;
+            }
+        }
+        return line;
+    }
     kelvo::test::TempDir dir_;
 };
 
@@ -78,7 +92,7 @@ TEST_F(KelvoDecodeTest, EachOutcomeHasItsStatus) {
 
     ToolRun run = RunDecode(Path("R.GIF") + " " + Path("R.PPM"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, "File Error\t" + ProgramName("R.GIF") + " is not a valid GIF File\n");
+    EXPECT_EQ(run.output, "File Error\t" + Escaped(ProgramName("R.GIF")) + " is not a valid GIF File\n");
     EXPECT_FALSE(std::filesystem::exists(Path("R.PPM")));
 
     run = RunDecode(Path("N.GIF") + " " + Path("N.PPM"));
@@ -111,7 +125,7 @@ TEST_F(KelvoDecodeTest, ANameWithBackslashesNamesThatFileOnly) {
     EXPECT_EQ(run.status, 1);
     std::string eof;
     for (int i = 0; i < 6; ++i) eof += "File Error\tRead Past End Of File\n";
-    EXPECT_EQ(run.output, eof + "File Error\t" + ProgramName("x\\..\\secret.gif") + " is not a valid GIF File\n");
+    EXPECT_EQ(run.output, eof + "File Error\t" + Escaped(ProgramName("x\\..\\secret.gif")) + " is not a valid GIF File\n");
     EXPECT_FALSE(std::filesystem::exists(Path("OUT.PPM")));
 
     save("x\\..\\secret.gif", {0, 0, 255});
@@ -120,6 +134,18 @@ TEST_F(KelvoDecodeTest, ANameWithBackslashesNamesThatFileOnly) {
     std::ifstream in(Path("OUT.PPM"), std::ios::binary);
     const std::string ppm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(ppm, std::string("P6\n1 1\n255\n\x00\x00\xff", 14));
+}
+
+TEST_F(KelvoDecodeTest, EachReportStaysOneLineWhateverTheNameHolds) {
+    // A file that does not exist reads as an empty one, and its name is
+    // printed in the last report.
+    const std::string name = "A\tB\\C\nD\rE.GIF";
+    const ToolRun run = RunDecode("'" + Path(name) + "' '" + Path("OUT.PPM") + "'");
+    EXPECT_EQ(run.status, 1);
+    std::string expected;
+    for (int i = 0; i < 6; ++i) expected += "File Error\tRead Past End Of File\n";
+    expected += "File Error\t" + Escaped(ProgramName(name)) + " is not a valid GIF File\n";
+    EXPECT_EQ(run.output, expected);
 }
 
 }  // namespace

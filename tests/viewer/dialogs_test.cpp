@@ -3,10 +3,14 @@
 // that its paths are short and known.
 #include "tests/viewer/viewer_fixture.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "platform/host/kernel.h"
+#include "support/ordinary_user.h"
 
 namespace kelvo::test {
 namespace {
@@ -325,6 +329,100 @@ TEST_F(DialogTest, TheAboutDialogClosesOnlyWithOk) {
     automation::WaitIdle();
     EXPECT_EQ(Front(), 0u);
 }
+
+
+// The way back out of a directory the dialog cannot name (a path over 255
+// bytes) or search (mode 0311, for a user other than root): such a change is
+// refused with a report before it is made, and a dialog that starts in one
+// (the program was started there) moves up to the nearest directory it can
+// show, with [..] wherever that is not the root.
+struct DeadEndCase {
+    const char* name;
+    std::string inside;  // the directory the dead end is in, below C:
+    std::string deadEnd;  // its name
+    bool locked;
+    std::string report;
+};
+
+void PrintTo(const DeadEndCase& c, std::ostream* os) { *os << c.name; }
+
+class DeadEndTest : public DialogTest, public ::testing::WithParamInterface<DeadEndCase> {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        const DeadEndCase& c = GetParam();
+        MakeDir(c.inside + "/" + c.deadEnd + "/INSIDE");
+        MakeFile(c.inside + "/CAT.GIF");
+        if (c.locked) {
+            ASSERT_EQ(chmod((dir_.path() / c.inside / c.deadEnd).c_str(), 0311), 0);
+            user_.emplace(dir_.path());
+            ASSERT_TRUE(user_->acting()) << "cannot act as an ordinary user";
+        }
+    }
+    void TearDown() override { user_.reset(); }
+
+    // What a dialog in `inside` shows.
+    void ExpectShowsInside(HWND dialog) {
+        const std::string inside = SlashesToBackslashes(GetParam().inside);
+        char text[300];
+        USHORT length = sizeof text;
+        ASSERT_EQ(DosQCurDir(0, text, &length), NO_ERROR);
+        EXPECT_EQ(text, inside);
+        const std::string last = inside.substr(inside.rfind('\\') + 1);
+        EXPECT_EQ(ItemText(dialog, 101), "C:\\..\\" + last.substr(last.size() > 18 ? last.size() - 18 : 0));
+        EXPECT_EQ(ListItems(dialog, 103), (std::vector<std::string>{"[-C-]", "[..]", "[" + GetParam().deadEnd + "]"}));
+        EXPECT_EQ(ListItems(dialog, 104), (std::vector<std::string>{"CAT.GIF"}));
+    }
+
+    std::optional<OrdinaryUser> user_;
+};
+
+TEST_P(DeadEndTest, EnteringIsRefusedWithAReport) {
+    StartIn(GetParam().inside);
+    const HWND dialog = OpenDialog();
+    for (int i = 0; i < 3; ++i) automation::PressKey(VK_DOWN);
+    Press(VK_NEWLINE);
+    const auto boxes = automation::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "File Error");
+    EXPECT_EQ(boxes[0].text, GetParam().report);
+    Press(VK_NEWLINE);
+    EXPECT_EQ(Front(), dialog);
+    ExpectShowsInside(dialog);
+    // The way up is open: [..] is the second entry.
+    automation::PressKey(VK_DOWN);
+    automation::PressKey(VK_DOWN);
+    Press(VK_NEWLINE);
+    char text[300];
+    USHORT length = sizeof text;
+    ASSERT_EQ(DosQCurDir(0, text, &length), NO_ERROR);
+    EXPECT_EQ(text, SlashesToBackslashes(GetParam().inside.substr(0, GetParam().inside.rfind('/'))));
+}
+
+TEST_P(DeadEndTest, ADialogStartedInsideOpensInTheDirectoryAbove) {
+    const std::string inside = (dir_.path() / GetParam().inside).string();
+    // Into the dead end step by step, as the shell would have done.
+    ASSERT_EQ(chdir(inside.c_str()), 0);
+    if (GetParam().locked) {
+        ASSERT_EQ(chdir(GetParam().deadEnd.c_str()), 0);
+    } else {
+        ASSERT_EQ(chdir((GetParam().deadEnd + "/INSIDE").c_str()), 0);
+    }
+    Start();
+    Press(VK_NEWLINE);
+    const HWND dialog = OpenDialog();
+    ExpectShowsInside(dialog);
+    Press(VK_ESC);
+    // Every later dialog too.
+    ExpectShowsInside(OpenDialog());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DeadEndTest,
+    ::testing::Values(DeadEndCase{"PathTooLong", "DEEP/" + std::string(200, 'X'), std::string(60, 'Y'), false,
+                                  "The path of " + std::string(60, 'Y') + " would be longer than 255 characters"},
+                      DeadEndCase{"Unreadable", "TOP/GIFS/PICTURES", "LOCKED", true, "The directory LOCKED cannot be read"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace kelvo::test

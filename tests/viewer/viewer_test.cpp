@@ -3,6 +3,9 @@
 // show, and the ways out.
 #include "tests/viewer/viewer_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/host/kernel.h"
 
 namespace kelvo::test {
@@ -164,6 +167,7 @@ TEST_P(ViewerExitTest, EndsTheProcessWithStatusZero) {
     Press(VK_NEWLINE);
     GetParam().exit(*this, frame_);
     EXPECT_EQ(automation::WaitForExit(), 0);
+    EXPECT_EQ(platform::host::QueryGraphicsCounts().releasedHandleCalls, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ViewerExitTest,
@@ -189,6 +193,15 @@ TEST_F(ViewerTest, ExitWhileALargeFileDecodesStopsTheDecoderFirst) {
     // F3 comes right after the hand-over, while the decoder is in the file.
     automation::PressKey(VK_F3);
     EXPECT_EQ(automation::WaitForExit(), 0);
+    // A decoder left running would go on drawing with the released bitmaps
+    // and presentation spaces until its file ends, then park again.
+    constexpr TID kDecoder = 2;  // the program's only _beginthread
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (platform::host::QueryThreadStatus(kDecoder) == platform::host::ThreadStatus::running &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_NE(platform::host::QueryThreadStatus(kDecoder), platform::host::ThreadStatus::running);
+    EXPECT_EQ(platform::host::QueryGraphicsCounts().releasedHandleCalls, 0u);
 }
 
 TEST_F(ViewerTest, WithoutADecoderThreadOpenIsDisabledWheneverTheFileMenuOpens) {
@@ -212,6 +225,49 @@ TEST_F(ViewerTest, WithoutADecoderThreadOpenIsDisabledWheneverTheFileMenuOpens) 
     automation::PressKey(VK_F3);
     EXPECT_EQ(automation::WaitForExit(), 0);
 }
+
+}  // namespace
+}  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+struct TitleCase {
+    const char* name;
+    std::string path;
+    std::string title;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+
+class TitleTest : public ::testing::TestWithParam<TitleCase> {};
+
+// The title holds 79 characters: "KELVO - " and 71 of the path; a longer path
+// keeps its end after "...", cut where a character starts.
+TEST_P(TitleTest, ALongPathKeepsItsEndAfterThreeDots) {
+    const TitleCase& c = GetParam();
+    ASSERT_LT(c.path.size(), sizeof szGlobalFileName);
+    strcpy(szGlobalFileName, c.path.c_str());
+    sStatus = 1;
+    UpdateTitle();
+    EXPECT_EQ(std::string(Title), c.title);
+    EXPECT_LT(strlen(Title), sizeof Title);
+}
+
+const std::string kEnd68 = "\\" + std::string(67, 'E');  // the 68 bytes kept after "..."
+
+INSTANTIATE_TEST_SUITE_P(
+    Cut, TitleTest,
+    ::testing::Values(TitleCase{"Fits", "C:\\" + std::string(68, 'A'), "KELVO - C:\\" + std::string(68, 'A')},
+                      TitleCase{"OneOver", "C:\\A" + std::string(68, 'B'), "KELVO - ..." + std::string(68, 'B')},
+                      TitleCase{"OneOverWithAnEnd", "C:\\AB" + kEnd68, "KELVO - ..." + kEnd68},
+                      TitleCase{"MuchLonger", "C:\\" + std::string(150, 'A') + kEnd68, "KELVO - ..." + kEnd68},
+                      // "\xC3\xA9" (an e with an accent) would be split at the cut: the title starts after it.
+                      TitleCase{"CharacterAtTheCut", "C:\\A\xC3\xA9" + std::string(67, 'B'),
+                                "KELVO - ..." + std::string(67, 'B')},
+                      TitleCase{"CharacterJustAfterTheCut", "C:\\AB\xC3\xA9" + std::string(66, 'B'),
+                                "KELVO - ...\xC3\xA9" + std::string(66, 'B')}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace kelvo::test

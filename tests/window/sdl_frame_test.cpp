@@ -2,7 +2,8 @@
 // becomes a native window whose title the X server reports, a key sent with
 // xdotool arrives at the client as WM_CHAR, the screen shows the pels the
 // client painted, and a post from another thread wakes the loop blocked in
-// SDL's event wait. Skipped, saying why, where no X server can be started.
+// SDL's event wait. Run by hand it is skipped, saying why, where no X server
+// can be started.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +13,7 @@
 #include "display/display.h"
 #include "display_fixture.h"
 #include "support-x11/screen.h"
-#include "support-x11/xvfb.h"
+#include "support-x11/real_display.h"
 #include "support/run_tool.h"
 #include "window/queue.h"
 #include "window/top_level.h"
@@ -45,8 +46,9 @@ bool PumpUntil(Done done, std::chrono::milliseconds limit = 5s) {
 TEST(SdlFrame, TitleKeysPelsAndWakeInARealXServer) {
     std::string why;
     const auto server = kelvo::test::Xvfb::Start(&why);
-    if (!server) GTEST_SKIP() << "no X server to run native windows in: " << why;
-    if (!kelvo::test::ToolAvailable("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    if (!server) KELVO_NO_REAL_DISPLAY("no X server to run native windows in: " << why);
+    if (const std::string missing = kelvo::test::MissingTool({"xdotool"}); !missing.empty())
+        KELVO_NO_REAL_DISPLAY(missing);
     server->Export();
     setenv("SDL_VIDEODRIVER", "x11", 1);
 

@@ -37,7 +37,13 @@ void Refresh(HWND hwnd, ListBoxState& state) {
     state.model.SetTop(state.model.Top(), g.visibleRows);
     if (state.scrollBar != 0) {
         const int last = std::max(state.model.Count() - g.visibleRows, 0);
-        WinSendMsg(state.scrollBar, SBM_SETSCROLLBAR, MPFROMSHORT(state.model.Top()), MPFROM2SHORT(0, last));
+        // Only a new range resets the bar: that ends a slider drag under way,
+        // and the list answers every step of a drag.
+        if (WinSendMsg(state.scrollBar, SBM_QUERYRANGE, 0, 0) == MRFROM2SHORT(0, last)) {
+            WinSendMsg(state.scrollBar, SBM_SETPOS, MPFROMSHORT(state.model.Top()), 0);
+        } else {
+            WinSendMsg(state.scrollBar, SBM_SETSCROLLBAR, MPFROMSHORT(state.model.Top()), MPFROM2SHORT(0, last));
+        }
         WinEnableWindow(state.scrollBar, last > 0 ? TRUE : FALSE);
     }
     WinInvalidateRect(hwnd, nullptr, FALSE);

@@ -27,6 +27,7 @@ extern "C" {
 #define ERROR_BUFFER_OVERFLOW 111
 #define ERROR_NO_MORE_SEARCH_HANDLES 113
 #define ERROR_INVALID_NAME 123
+#define ERROR_FILENAME_EXCED_RANGE 206
 #define ERROR_SEM_TIMEOUT 121
 #define ERROR_INVALID_THREADID 309
 #define ERROR_NOT_REGULAR_FILE 310
@@ -85,6 +86,10 @@ USHORT DosQFileMode(PCSZ pszFileName, PUSHORT pusAttribute, ULONG ulReserved);
 USHORT DosQCurDisk(PUSHORT pusDriveNumber, PULONG pulLogicalDrives);
 USHORT DosSelectDisk(USHORT usDriveNumber);
 USHORT DosQCurDir(USHORT usDriveNumber, PSZ pszPathBuf, PUSHORT pcbPathBuf);
+// Refuses, before changing anything, a directory whose current directory text
+// would be longer than 255 bytes (ERROR_FILENAME_EXCED_RANGE) or that cannot
+// be listed (ERROR_ACCESS_DENIED): every directory that can become current
+// can be named by DosQCurDir and searched.
 USHORT DosChDir(PCSZ pszDirPath, ULONG ulReserved);
 
 // Memory segments. A selector names one allocation; MAKEP gives a pointer

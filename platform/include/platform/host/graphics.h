@@ -1,6 +1,7 @@
 // Test-only observation of the graphics tables: the pels of a bitmap, the
 // bitmap a presentation space has selected, and how many device contexts,
-// presentation spaces and bitmaps are alive (for leak and soak tests).
+// presentation spaces and bitmaps are alive (for leak and soak tests), and
+// how often a released one was still named.
 #ifndef KELVO_PLATFORM_HOST_GRAPHICS_H
 #define KELVO_PLATFORM_HOST_GRAPHICS_H
 
@@ -29,6 +30,9 @@ struct GraphicsCounts {
     size_t deviceContexts = 0;
     size_t presentationSpaces = 0;
     size_t bitmaps = 0;
+    // Calls (of any thread) that named a device context, presentation space
+    // or bitmap after it had been released.
+    size_t releasedHandleCalls = 0;
 };
 
 GraphicsCounts QueryGraphicsCounts();

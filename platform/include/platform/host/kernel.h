@@ -1,6 +1,6 @@
 // Host hooks for tests (C++ only, not part of the program's API): how many
-// kernel objects are live, a look at every DosRead, and a switch that makes
-// _beginthread fail.
+// kernel objects are live, a look at every DosRead, reads cut short, and a
+// switch that makes _beginthread fail.
 #ifndef KELVO_PLATFORM_HOST_KERNEL_H
 #define KELVO_PLATFORM_HOST_KERNEL_H
 
@@ -35,6 +35,11 @@ ThreadStatus QueryThreadStatus(TID tid);
 // function removes the observer.
 using ReadObserver = std::function<void(HFILE file, USHORT asked, USHORT delivered)>;
 void SetReadObserver(ReadObserver observer);
+
+// While not 0, every DosRead delivers at most this many bytes, however many
+// are asked for and are there: the rest comes with the next reads, as from a
+// pipe or a slow device. The observer still sees the count asked for.
+void SetReadLimit(USHORT most);
 
 // While set, every _beginthread fails and returns -1.
 void SetThreadStartsFail(bool fail);

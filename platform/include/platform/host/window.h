@@ -26,6 +26,10 @@ struct Report {
 void SetReportObserver(std::function<void(const Report&)> observer);
 std::vector<Report> Reports();
 void ClearReports();
+// How many of the most recent reports Reports() keeps (at most 65536, the
+// default). A host that takes every report through its observer sets 0, so
+// that the record holds nothing however many boxes are raised.
+void SetReportLogLimit(size_t limit);
 
 struct WindowCounts {
     size_t windows;
