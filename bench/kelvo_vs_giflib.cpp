@@ -151,8 +151,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("best of %d runs; goal: KELVO at least %.1fx giflib; memory budget: master and band bitmaps "
-                "at 4 bytes a pel, plus 16 MiB\n\n",
+    std::printf("in-process figures (the decode alone, not what a user of kelvo-decode waits for; kelvo-race "
+                "times whole processes)\nbest of %d runs; goal: KELVO at least %.1fx giflib; memory budget: master "
+                "and band bitmaps at 4 bytes a pel, plus 16 MiB\n\n",
                 runs, kGoalRatio);
     std::printf("%-22s %6s %8s %11s %11s %7s %10s %10s  %s\n", "file", "MPix", "size MiB", "kelvo MP/s",
                 "giflib MP/s", "ratio", "peak MiB", "budget MiB", "verdict");

@@ -3,9 +3,11 @@
 // trailer) from where the header reader stopped, then hands the file back.
 #include "kelvo.h"
 
+BYTE bExtFunctionCode;
+void (*pfnNoteBlock)(void);
+
 void ProcessData(void* Params) {
     DECODEPARAM* pParams = (DECODEPARAM*)Params;
-    BYTE bExtFunctionCode;
     SHORT sExtBlockCount;
     SHORT sByte;
     SHORT i;
@@ -20,6 +22,7 @@ void ProcessData(void* Params) {
             sByte = GetByte(pParams->hWnd);
             if (sByte == -1) break;
             bCurrentByte = (BYTE)sByte;
+            if (pfnNoteBlock != NULL) pfnNoteBlock();
 
             if (bCurrentByte == 0x3B) break;  // ";" trailer
 
@@ -33,7 +36,6 @@ void ProcessData(void* Params) {
                 sByte = GetByte(pParams->hWnd);
                 if (sByte == -1) goto EndOfStream;
                 bExtFunctionCode = (BYTE)sByte;
-                (void)bExtFunctionCode;
                 for (;;) {
                     sExtBlockCount = GetByte(pParams->hWnd);
                     if (sExtBlockCount == -1) goto EndOfStream;

@@ -5,6 +5,7 @@
 // report goes, as it is raised, to the caller's sink or into the result.
 #include "tools/decode_runner.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <string.h>
@@ -72,7 +73,8 @@ Runner& StartRunner() {
 
 }  // namespace
 
-DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSink& sink) {
+DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSink& sink,
+                          const std::function<void(bool accepted)>& onHeader) {
     Runner& runner = StartRunner();
     DecodedFile result;
 
@@ -94,7 +96,9 @@ DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSi
     }
     memcpy(szGlobalFileName, name->c_str(), name->size() + 1);
 
-    if (ProcessHeader(runner.hwnd)) {
+    const USHORT accepted = ProcessHeader(runner.hwnd);
+    if (onHeader) onHeader(accepted != 0);
+    if (accepted) {
         runner.params.hWnd = runner.hwnd;
         DosSemClear(&runner.params.ulSemTrigger);
         QMSG qmsg;
@@ -108,19 +112,17 @@ DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSi
             result.width = MasterBitmapInfoHeader.cx;
             result.height = MasterBitmapInfoHeader.cy;
         } else if (hMasterBitmap != 0) {
-            if (auto bitmap = platform::host::ReadBitmap(hMasterBitmap)) {
+            // One copy, flipped: the bitmap's row 0 is its bottom line.
+            platform::host::UseBitmapPels(hMasterBitmap, [&](const platform::host::BitmapRows& rows) {
                 result.outcome = DecodedFile::Outcome::accepted;
-                result.width = bitmap->width;
-                result.height = bitmap->height;
-                result.pels.resize(bitmap->pels.size());
-                // The bitmap's row 0 is its bottom line.
-                for (int y = 0; y < bitmap->height; ++y) {
-                    const auto row = bitmap->pels.begin() + static_cast<std::ptrdiff_t>(y) * bitmap->width;
-                    std::copy(row, row + bitmap->width,
-                              result.pels.begin() +
-                                  static_cast<std::ptrdiff_t>(bitmap->height - 1 - y) * bitmap->width);
-                }
-            }
+                result.width = rows.width;
+                result.height = rows.height;
+                const auto width = static_cast<size_t>(rows.width);
+                result.pels.resize(width * static_cast<size_t>(rows.height));
+                for (int y = 0; y < rows.height; ++y)
+                    std::copy_n(rows.pels + static_cast<size_t>(y) * width, width,
+                                result.pels.data() + static_cast<size_t>(rows.height - 1 - y) * width);
+            });
         }
     }
 

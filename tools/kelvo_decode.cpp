@@ -2,16 +2,21 @@
 // header reader and decoder thread and writes the master bitmap as binary PPM.
 // Each report is printed as TITLE<TAB>TEXT the moment it is raised, and
 // answered OK; none is kept. Exit status: 0 written, 1 refused, 2 usage, 3
-// accepted but no master bitmap could be made. The input is named as the
-// program names it, and reports show that name: an absolute path as "C:\"
-// followed by its folders with backslashes, a relative one with backslashes,
-// and a backslash inside a file name as '/', so that a name such as
-// x\..\secret.gif opens that one file and no other.
+// accepted but no master bitmap could be made. Any other command line
+// (options, folders, many files) is the collection form (tools/collection/).
+// The input is named as the program names it, and reports show that name: an
+// absolute path as "C:\" followed by its folders with backslashes, a relative
+// one with backslashes, and a backslash inside a file name as '/', so that a
+// name such as x\..\secret.gif opens that one file and no other.
+#include <cstddef>
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "kelvo.h"
+#include "platform/host/graphics.h"
+#include "tools/collection/batch.h"
 #include "tools/decode_runner.h"
+#include "tools/ppm_writer.h"
 
 namespace {
 
@@ -49,11 +54,10 @@ void PrintReport(const std::string& title, const std::string& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kelvo-decode INPUT.gif OUTPUT.ppm\n");
-        return 2;
-    }
-    const kelvo::DecodedFile decoded = kelvo::DecodeGifFile(argv[1], true, PrintReport);
+    if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') return kelvo::collection::RunBatch(argc, argv);
+    // The master bitmap stays where the decoder left it; the PPM is written
+    // straight from its pels.
+    const kelvo::DecodedFile decoded = kelvo::DecodeGifFile(argv[1], false, PrintReport);
     std::fflush(stdout);
 
     switch (decoded.outcome) {
@@ -70,17 +74,11 @@ int main(int argc, char* argv[]) {
         std::perror(argv[2]);
         return 2;
     }
-    std::fprintf(out, "P6\n%d %d\n255\n", decoded.width, decoded.height);
-    std::vector<unsigned char> row(static_cast<size_t>(decoded.width) * 3);
-    for (int y = 0; y < decoded.height; ++y) {
-        for (int x = 0; x < decoded.width; ++x) {
-            const uint32_t pel = decoded.pels[static_cast<size_t>(y) * static_cast<size_t>(decoded.width) +
-                                              static_cast<size_t>(x)];
-            row[3 * static_cast<size_t>(x)] = static_cast<unsigned char>(pel >> 16);
-            row[3 * static_cast<size_t>(x) + 1] = static_cast<unsigned char>(pel >> 8);
-            row[3 * static_cast<size_t>(x) + 2] = static_cast<unsigned char>(pel);
-        }
-        std::fwrite(row.data(), 1, row.size(), out);
-    }
-    return std::fclose(out) == 0 ? 0 : 2;
+    // The master's row 0 is its bottom line; the PPM starts with the top one.
+    bool written = false;
+    platform::host::UseBitmapPels(hMasterBitmap, [&](const platform::host::BitmapRows& rows) {
+        written = kelvo::WritePpm(out, rows.width, rows.height,
+                                  rows.pels + static_cast<std::ptrdiff_t>(rows.height - 1) * rows.width, -rows.width);
+    });
+    return std::fclose(out) == 0 && written ? 0 : 2;
 }

@@ -1,5 +1,7 @@
 // Snapshots from the headless display: a top-level window's pels as last
 // presented, cut to the window asked for, and the composed desktop.
+#include <algorithm>
+
 #include "automation/support.h"
 #include "display/pels.h"
 #include "display/png_writer.h"
@@ -36,10 +38,13 @@ host::BitmapPels SnapshotDesktop() {
 }
 
 bool WritePng(const host::BitmapPels& pels, const std::string& path, std::string* error) {
-    graphics::Surface surface;
-    surface.width = pels.width;
-    surface.height = pels.height;
-    surface.pels.assign(pels.pels.begin(), pels.pels.end());
+    if (pels.width < 0 || pels.height < 0 ||
+        pels.pels.size() != static_cast<size_t>(pels.width) * static_cast<size_t>(pels.height)) {
+        if (error != nullptr) *error = "the pels do not match their size";
+        return false;
+    }
+    graphics::Surface surface(pels.width, pels.height);
+    std::copy(pels.pels.begin(), pels.pels.end(), surface.pels.begin());
     return display::WritePng(surface, path, error);
 }
 

@@ -8,10 +8,15 @@
 #include "common/no_destructor.h"
 #include "display/display.h"
 #include "display/headless.h"
-#include "display/sdl.h"
 #include "platform/host/display.h"
 
 namespace platform::display {
+
+// The sdl display lives in a library of its own (kelvo_display_sdl), linked
+// only into programs that show real windows; in every other program this weak
+// reference stays null and only the headless display exists.
+[[gnu::weak]] std::unique_ptr<Display> OpenSdlDisplay(std::string* error);
+
 namespace {
 
 struct Selection {
@@ -34,8 +39,10 @@ Display* Open(std::string* error) {
     if (!s.display) {
         if (s.kind == DisplayKind::Headless)
             s.display = std::make_unique<HeadlessDisplay>();
-        else
+        else if (OpenSdlDisplay != nullptr)
             s.display = OpenSdlDisplay(error);
+        else if (error != nullptr)
+            *error = "this program is built without the SDL display";
         if (!s.display) return nullptr;
         s.current.store(s.display.get(), std::memory_order_release);
     }

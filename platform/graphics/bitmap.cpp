@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "graphics/convert.h"
 #include "graphics/registry.h"
@@ -36,17 +37,13 @@ Error CheckLineFormat(const BITMAPINFO& info, bool indexedAllowed) {
     return Error::invalidParameter;
 }
 
-void StoreLines(Surface& surface, int32_t first, int32_t count, const BYTE* data, const BITMAPINFO& info) {
+void StoreLines(BitmapStore& store, int32_t first, int32_t count, const BYTE* data, const BITMAPINFO& info) {
     const size_t stride = LineStride(info.cx, info.cBitCount);
-    const auto width = static_cast<size_t>(std::min<int32_t>(info.cx, surface.width));
-    if (info.cBitCount == 8) {
-        const PelTable table = MakePelTable(std::span<const RGB, 256>(info.argbColor, 256));
-        for (int32_t i = 0; i < count; ++i, data += stride)
-            ConvertIndexedLine({data, width}, table, {surface.Row(first + i), width});
-    } else {
-        for (int32_t i = 0; i < count; ++i, data += stride)
-            ConvertBgrLine({data, width * 3}, {surface.Row(first + i), width});
-    }
+    const auto width = static_cast<size_t>(std::min<int32_t>(info.cx, store.Width()));
+    if (info.cBitCount == 8)
+        store.StoreIndexedLines(first, count, width, data, stride, std::span<const RGB, 256>(info.argbColor, 256));
+    else
+        store.StoreBgrLines(first, count, width, data, stride);
 }
 
 struct Selected {
@@ -88,9 +85,9 @@ Transfer PrepareTransfer(HPS hps, LONG lScanStart, LONG lScans, const BYTE* buff
     if (t.bitmap == nullptr) return fail(Error::noBitmapSelected);
     if (buffer == nullptr || info == nullptr || lScans < 0) return fail(Error::invalidParameter);
     if (const Error error = CheckLineFormat(*info, indexedAllowed); error != Error::none) return fail(error);
-    if (lScanStart < 0 || lScanStart >= t.bitmap->surface.height) return fail(Error::invalidScanline);
+    if (lScanStart < 0 || lScanStart >= t.bitmap->store.Height()) return fail(Error::invalidScanline);
     t.first = lScanStart;
-    t.count = std::min<int32_t>(lScans, t.bitmap->surface.height - lScanStart);
+    t.count = std::min<int32_t>(lScans, t.bitmap->store.Height() - lScanStart);
     return t;
 }
 
@@ -128,7 +125,7 @@ HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER pbmih, ULONG flOptions, PBYTE
     } catch (const std::bad_alloc&) {
         return fail(Error::notEnoughMemory);
     }
-    if (init) StoreLines(bitmap->surface, 0, height, pbInitData, *pbmiInfo);
+    if (init) StoreLines(bitmap->store, 0, height, pbInitData, *pbmiInfo);
 
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
@@ -194,7 +191,7 @@ LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBI
         return GPI_ALTERROR;
     }
     std::lock_guard lock(t.bitmap->pelsMutex);
-    StoreLines(t.bitmap->surface, t.first, t.count, pbBuffer, *pbmiInfo);
+    StoreLines(t.bitmap->store, t.first, t.count, pbBuffer, *pbmiInfo);
     return t.count;
 }
 
@@ -207,11 +204,14 @@ LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, P
         return GPI_ALTERROR;
     }
     const size_t stride = LineStride(pbmiInfo->cx, 24);
-    const auto width = static_cast<size_t>(std::min<int32_t>(pbmiInfo->cx, t.bitmap->surface.width));
+    const auto width = static_cast<size_t>(std::min<int32_t>(pbmiInfo->cx, t.bitmap->store.Width()));
+    std::vector<uint32_t> pels(width);
     std::lock_guard lock(t.bitmap->pelsMutex);
     BYTE* line = pbBuffer;
-    for (int32_t i = 0; i < t.count; ++i, line += stride)
-        StoreBgrLine({t.bitmap->surface.Row(t.first + i), width}, {line, width * 3});
+    for (int32_t i = 0; i < t.count; ++i, line += stride) {
+        t.bitmap->store.ReadPels(0, t.first + i, width, pels.data());
+        StoreBgrLine(pels, {line, width * 3});
+    }
     return t.count;
 }
 

@@ -1,5 +1,5 @@
 // Three-point blit: one clipping computation in 64-bit arithmetic (points
-// may lie anywhere in the int32 range), then one memmove per row, in an
+// may lie anywhere in the int32 range), then one row copy per row, in an
 // order that also serves a copy within one surface.
 #include "graphics/blit.h"
 
@@ -27,20 +27,10 @@ Rect BlitArea(const Rect& target, const Rect& clip, const Rect& targetBounds, Po
 }
 
 Rect Blit(Surface& target, const Rect& targetRect, const Rect& clip, const Surface& source, Point sourceOrigin) {
-    const Rect area = BlitArea(targetRect, clip, target.Bounds(), sourceOrigin, source.Bounds());
-    if (area.IsEmpty()) return {};
-    const auto sx = static_cast<int32_t>(int64_t{area.left} - targetRect.left + sourceOrigin.x);
-    const auto sy = static_cast<int32_t>(int64_t{area.bottom} - targetRect.bottom + sourceOrigin.y);
-    const auto bytes = static_cast<size_t>(area.right - area.left) * sizeof(uint32_t);
-    const int32_t rows = area.top - area.bottom;
-    // Within one surface, a copy upwards must start at the top row so that no
-    // source row is overwritten before it is read.
-    const bool topDown = &target == &source && area.bottom > sy;
-    for (int32_t i = 0; i < rows; ++i) {
-        const int32_t row = topDown ? rows - 1 - i : i;
-        std::memmove(target.Row(area.bottom + row) + area.left, source.Row(sy + row) + sx, bytes);
-    }
-    return area;
+    return BlitRows(target, targetRect, clip, source.Bounds(), sourceOrigin, &target == &source,
+                    [&source](int32_t x, int32_t y, size_t count, uint32_t* out) {
+                        std::memmove(out, source.Row(y) + x, count * sizeof(uint32_t));
+                    });
 }
 
 }  // namespace platform::graphics

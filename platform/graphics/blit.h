@@ -3,6 +3,9 @@
 // source has the target's size, nothing is stretched.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "graphics/rect.h"
 #include "graphics/surface.h"
 
@@ -20,5 +23,27 @@ Rect BlitArea(const Rect& target, const Rect& clip, const Rect& targetBounds, Po
 // rectangle past the source's edge comes out). `source` may be `target`
 // itself, with overlapping rectangles.
 Rect Blit(Surface& target, const Rect& targetRect, const Rect& clip, const Surface& source, Point sourceOrigin);
+
+// The same from any source of `sourceBounds`: copyRow(x, y, count, out) puts
+// `count` source pels of line y from column x on, as 32-bit pels, at `out` in
+// the target. `sameSurface` says that the source is the target surface itself.
+template <typename CopyRow>
+Rect BlitRows(Surface& target, const Rect& targetRect, const Rect& clip, const Rect& sourceBounds, Point sourceOrigin,
+              bool sameSurface, CopyRow&& copyRow) {
+    const Rect area = BlitArea(targetRect, clip, target.Bounds(), sourceOrigin, sourceBounds);
+    if (area.IsEmpty()) return {};
+    const auto sx = static_cast<int32_t>(int64_t{area.left} - targetRect.left + sourceOrigin.x);
+    const auto sy = static_cast<int32_t>(int64_t{area.bottom} - targetRect.bottom + sourceOrigin.y);
+    const auto count = static_cast<size_t>(area.right - area.left);
+    const int32_t rows = area.top - area.bottom;
+    // Within one surface, a copy upwards must start at the top row so that no
+    // source row is overwritten before it is read.
+    const bool topDown = sameSurface && area.bottom > sy;
+    for (int32_t i = 0; i < rows; ++i) {
+        const int32_t row = topDown ? rows - 1 - i : i;
+        copyRow(sx, sy + row, count, target.Row(area.bottom + row) + area.left);
+    }
+    return area;
+}
 
 }  // namespace platform::graphics

@@ -44,17 +44,22 @@ Destination Resolve(HPS hps) {
     return d;
 }
 
+// The pels of a destination bitmap as 32-bit pels, every one of them current.
+Surface& AllPels(BitmapStore& store, const Rect&) { return store.Pels(); }
+
 // Calls paint(surface, dx, dy, clip) for every part of the destination that
 // may be drawn: (dx, dy) moves PS coordinates onto the surface and `clip` is
-// in surface coordinates. `paint` returns what it changed. `source`, when
-// given, is locked together with a destination bitmap (or before the window
-// target's own lock). False when the window is gone.
-template <typename Paint>
-bool DrawInto(const Destination& d, Bitmap* source, Paint&& paint) {
+// in surface coordinates. `paint` returns what it changed. A destination
+// bitmap's surface comes from prepare(store, clip). `source`, when given, is
+// locked together with a destination bitmap (or before the window target's
+// own lock). False when the window is gone.
+template <typename Paint, typename Prepare = decltype(&AllPels)>
+bool DrawInto(const Destination& d, Bitmap* source, Paint&& paint, Prepare&& prepare = &AllPels) {
     if (d.bitmap != nullptr) {
         Bitmap& target = *d.bitmap;
-        const Rect bounds = target.surface.Bounds();
-        auto draw = [&] { paint(target.surface, 0, 0, d.paintClip ? Intersect(bounds, *d.paintClip) : bounds); };
+        const Rect bounds = target.store.Bounds();
+        const Rect clip = d.paintClip ? Intersect(bounds, *d.paintClip) : bounds;
+        auto draw = [&] { paint(prepare(target.store, clip), 0, 0, clip); };
         if (source == nullptr || source == &target) {
             std::lock_guard lock(target.pelsMutex);
             draw();
@@ -83,6 +88,21 @@ bool DrawInto(const Destination& d, Bitmap* source, Paint&& paint) {
     return drawn;
 }
 
+// A fill of `rect` that covers the whole of a destination bitmap (within the
+// paint clip) waits until the bitmap's pels are needed. False, and nothing
+// done, for any other fill.
+bool FillWholeBitmap(const Destination& d, const Rect& rect, uint32_t pel) {
+    if (d.bitmap == nullptr) return false;
+    const Rect bounds = d.bitmap->store.Bounds();
+    const Rect clip = d.paintClip ? Intersect(bounds, *d.paintClip) : bounds;
+    const Rect filled = Intersect(rect, clip);
+    if (filled.left != 0 || filled.bottom != 0 || filled.right != bounds.right || filled.top != bounds.top)
+        return false;
+    std::lock_guard lock(d.bitmap->pelsMutex);
+    d.bitmap->store.DeferFill(pel);
+    return true;
+}
+
 }  // namespace
 }  // namespace platform::graphics
 
@@ -96,6 +116,7 @@ BOOL GpiErase(HPS hps) {
         Record(d.hab, d.error);
         return FALSE;
     }
+    if (FillWholeBitmap(d, d.bitmap != nullptr ? d.bitmap->store.Bounds() : Rect{}, kBackground)) return TRUE;
     const bool drawn = DrawInto(d, nullptr, [](Surface& surface, int32_t, int32_t, const Rect& clip) {
         return Fill(surface, clip, clip, kBackground);
     });
@@ -112,6 +133,7 @@ BOOL WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
     }
     const Rect rect = FromRectl(*prcl);
     const auto pel = static_cast<uint32_t>(lColor);
+    if (FillWholeBitmap(d, rect, pel)) return TRUE;
     const bool drawn = DrawInto(d, nullptr, [&](Surface& surface, int32_t dx, int32_t dy, const Rect& clip) {
         return Fill(surface, Offset(rect, dx, dy), clip, pel);
     });
@@ -146,9 +168,17 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
 
     const Rect target{aptlPoints[0].x, aptlPoints[0].y, aptlPoints[1].x, aptlPoints[1].y};
     const Point origin{aptlPoints[2].x, aptlPoints[2].y};
-    const Surface& pels = source.bitmap->surface;
-    const bool drawn =
-        DrawInto(d, source.bitmap.get(), [&](Surface& surface, int32_t dx, int32_t dy, const Rect& clip) {
+    Bitmap& from = *source.bitmap;
+    const Rect sourceBounds = from.store.Bounds();
+    // A destination bitmap's pels that the copy replaces need no earlier
+    // fill; a copy within one bitmap reads them, so there they all do.
+    auto prepare = [&](BitmapStore& store, const Rect& clip) -> Surface& {
+        if (&store == &from.store) return store.Pels();
+        return store.Pels(BlitArea(target, clip, store.Bounds(), origin, sourceBounds));
+    };
+    const bool drawn = DrawInto(
+        d, &from,
+        [&](Surface& surface, int32_t dx, int32_t dy, const Rect& clip) {
             // Narrow the target to the clip in PS coordinates first, so that
             // moving it onto the surface cannot overflow.
             const Rect local = Intersect(target, Offset(clip, -dx, -dy));
@@ -157,9 +187,13 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
             const int64_t sy = int64_t{origin.y} + (int64_t{local.bottom} - target.bottom);
             if (sx > INT32_MAX || sy > INT32_MAX) return Rect{};  // past any source bitmap
             if (sx < INT32_MIN || sy < INT32_MIN) return Rect{};  // wholly before it
-            return Blit(surface, Offset(local, dx, dy), clip, pels,
-                        {static_cast<int32_t>(sx), static_cast<int32_t>(sy)});
-        });
+            return BlitRows(surface, Offset(local, dx, dy), clip, sourceBounds,
+                            {static_cast<int32_t>(sx), static_cast<int32_t>(sy)}, d.bitmap.get() == &from,
+                            [&from](int32_t x, int32_t y, size_t count, uint32_t* out) {
+                                from.store.ReadPels(x, y, count, out);
+                            });
+        },
+        prepare);
     if (!drawn) {
         Record(d.hab, Error::invalidHandle);
         return GPI_ERROR;

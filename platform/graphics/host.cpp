@@ -17,7 +17,26 @@ std::optional<BitmapPels> ReadBitmap(HBITMAP hbm) {
     }
     if (bitmap == nullptr) return std::nullopt;
     std::lock_guard lock(bitmap->pelsMutex);
-    return BitmapPels{bitmap->surface.width, bitmap->surface.height, {bitmap->surface.pels.begin(), bitmap->surface.pels.end()}};
+    const graphics::BitmapStore& store = bitmap->store;
+    BitmapPels pels{store.Width(), store.Height(), {}};
+    const auto width = static_cast<size_t>(store.Width());
+    pels.pels.resize(width * static_cast<size_t>(store.Height()));
+    for (int32_t y = 0; y < store.Height(); ++y) store.ReadPels(0, y, width, pels.pels.data() + static_cast<size_t>(y) * width);
+    return pels;
+}
+
+bool UseBitmapPels(HBITMAP hbm, const std::function<void(const BitmapRows&)>& use) {
+    std::shared_ptr<graphics::Bitmap> bitmap;
+    {
+        graphics::Registry& registry = graphics::GetRegistry();
+        std::lock_guard lock(registry.mutex);
+        bitmap = registry.bitmaps.Share(hbm);
+    }
+    if (bitmap == nullptr) return false;
+    std::lock_guard lock(bitmap->pelsMutex);
+    const graphics::Surface& surface = bitmap->store.Pels();
+    use(BitmapRows{surface.width, surface.height, surface.pels.data()});
+    return true;
 }
 
 HBITMAP SelectedBitmap(HPS hps) {

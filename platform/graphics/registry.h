@@ -10,9 +10,9 @@
 #include <mutex>
 #include <optional>
 
+#include "graphics/bitmap_store.h"
 #include "graphics/handle_table.h"
 #include "graphics/rect.h"
-#include "graphics/surface.h"
 #include "graphics/window_target.h"
 #include "platform/graphics.h"
 
@@ -40,12 +40,12 @@ void Record(HAB hab, Error error);
 
 struct Bitmap {
     Bitmap(HAB owner, USHORT bits, int32_t width, int32_t height)
-        : hab(owner), bitCount(bits), surface(width, height) {}
+        : hab(owner), bitCount(bits), store(bits, width, height) {}
 
     const HAB hab;
     const USHORT bitCount;
-    std::mutex pelsMutex;  // guards surface.pels; the size never changes
-    Surface surface;
+    std::mutex pelsMutex;  // guards the store's pels; the size never changes
+    BitmapStore store;
     HPS selectedIn = 0;  // registry mutex
 };
 

@@ -1,5 +1,5 @@
-// A surface is a block of 32-bit pels 0x00RRGGBB, row 0 at the bottom. Bitmaps
-// keep their pels in one, the window system draws windows into them and the
+// A surface is a block of 32-bit pels 0x00RRGGBB, row 0 at the bottom. 32-bit
+// bitmaps keep their pels in one, the window system draws windows into them and the
 // displays present them.
 #pragma once
 
@@ -7,9 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
-#include <vector>
 
-#include "graphics/pel_allocator.h"
+#include "graphics/pel_buffer.h"
 #include "graphics/rect.h"
 
 namespace platform::graphics {
@@ -17,9 +16,8 @@ namespace platform::graphics {
 struct Surface {
     int32_t width = 0;
     int32_t height = 0;
-    // width * height, row by row from the bottom. Never resized: the allocator
-    // leaves value-initialised pels as the fresh memory has them (zero).
-    std::vector<uint32_t, PelAllocator<uint32_t>> pels;
+    // width * height, row by row from the bottom, zeroed when obtained.
+    PelBuffer<uint32_t> pels;
 
     Surface() = default;
     // The caller has bounded the size; this only allocates it.

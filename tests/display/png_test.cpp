@@ -33,7 +33,7 @@ TEST(PngWriter, RefusesWhatItCannotWrite) {
     kelvo::test::TempDir folder;
     graphics::Surface empty;
     graphics::Surface short_pels(4, 4, 0);
-    short_pels.pels.pop_back();
+    short_pels.pels = graphics::PelBuffer<uint32_t>(15);
     const graphics::Surface fine(2, 2, 0x123456);
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 // selection rules, handles after destruction, and the band-to-master copy.
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -312,6 +313,119 @@ TEST_F(BitmapTest, BandLandsOnTheMasterAtTheImagesPlaceAndEverythingIsReleased) 
     EXPECT_TRUE(DevCloseDC(window.hdc));
     const auto counts = platform::host::QueryGraphicsCounts();
     EXPECT_EQ(counts.deviceContexts + counts.presentationSpaces + counts.bitmaps, 0u);
+}
+
+// An 8-bit bitmap keeps its indices and the colour table they came with;
+// every way of reading it (the host view, 24-bit lines, a blit onto a 32-bit
+// bitmap, drawing into it) shows them through that table. A pel that no line
+// reached is index 0, in that entry's colour.
+TEST_F(BitmapTest, EightBitBitmapsShowTheirIndicesThroughTheirTable) {
+    const MemorySpace band = OpenMemory();
+    const MemorySpace master = OpenMemory();
+    PaletteBlock palette;
+    palette.header = {12, 8, 3, 1, 8};
+    for (int i = 0; i < 8; ++i) palette.colours[i] = {static_cast<BYTE>(i), static_cast<BYTE>(16 * i), 0x80};
+    const HBITMAP hBand = CreateBitmap(band.hps, 8, 3, 8);
+    ASSERT_EQ(GpiSetBitmap(band.hps, hBand), 0u);
+    EXPECT_EQ(PelAt(hBand, 0, 0), 0u) << "before any table, index 0 is black";
+    const std::vector<BYTE> lines = {0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1, 0};
+    ASSERT_EQ(GpiSetBitmapBits(band.hps, 1, 2, const_cast<BYTE*>(lines.data()), palette.Info()), 2);
+    auto colour = [&](int i) { return 0x800000u | uint32_t(16 * i) << 8 | uint32_t(i); };
+
+    std::vector<uint32_t> expected;
+    for (int x = 0; x < 8; ++x) expected.push_back(colour(0));  // line 0: never stored
+    for (BYTE index : lines) expected.push_back(colour(index));
+    EXPECT_EQ(platform::host::ReadBitmap(hBand)->pels, expected);
+
+    const HBITMAP hMaster = CreateFilled(master, 10, 4, 0xFFFFFF);
+    POINTL points[3] = {{1, 1}, {9, 4}, {0, 0}};
+    EXPECT_EQ(GpiBitBlt(master.hps, band.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(PelAt(hMaster, x + 1, y + 1), expected[size_t(y * 8 + x)]) << x << "," << y;
+    EXPECT_EQ(PelAt(hMaster, 0, 1), 0xFFFFFFu);
+    EXPECT_EQ(PelAt(hMaster, 9, 3), 0xFFFFFFu);
+
+    PaletteBlock query;
+    query.header = {12, 8, 3, 1, 24};
+    std::vector<BYTE> bgr(8 * 3 * 3);
+    ASSERT_EQ(GpiQueryBitmapBits(band.hps, 0, 3, bgr.data(), query.Info()), 3);
+    EXPECT_EQ((std::vector<BYTE>(bgr.begin() + 24 + 9, bgr.begin() + 24 + 12)), (std::vector<BYTE>{3, 48, 0x80}));
+
+    // Drawing into it keeps what it showed around the drawn part.
+    RECTL part{2, 0, 4, 3};
+    EXPECT_TRUE(WinFillRect(band.hps, &part, 0x123456));
+    expected[2] = expected[3] = expected[10] = expected[11] = expected[18] = expected[19] = 0x123456;
+    EXPECT_EQ(platform::host::ReadBitmap(hBand)->pels, expected);
+}
+
+// Lines that come with another colour table than the earlier ones keep their
+// own colours, and the earlier lines theirs.
+TEST_F(BitmapTest, EightBitLinesKeepTheColoursOfTheTableTheyCameWith) {
+    const MemorySpace band = OpenMemory();
+    const HBITMAP hBand = CreateBitmap(band.hps, 4, 2, 8);
+    ASSERT_EQ(GpiSetBitmap(band.hps, hBand), 0u);
+    PaletteBlock first, second;
+    first.header = second.header = {12, 4, 1, 1, 8};
+    first.colours[1] = {0x11, 0x11, 0x11};
+    second.colours[1] = {0x22, 0x22, 0x22};
+    std::vector<BYTE> line = {1, 1, 0, 1};
+    ASSERT_EQ(GpiSetBitmapBits(band.hps, 0, 1, line.data(), first.Info()), 1);
+    ASSERT_EQ(GpiSetBitmapBits(band.hps, 1, 1, line.data(), second.Info()), 1);
+    EXPECT_EQ(platform::host::ReadBitmap(hBand)->pels,
+              (std::vector<uint32_t>{0x111111, 0x111111, 0, 0x111111, 0x222222, 0x222222, 0, 0x222222}));
+}
+
+// A fill of a whole bitmap may wait for the bitmap's first use; whatever
+// comes next (a read, a copy onto part of it, a copy within it, a copy of it
+// onto another bitmap, a partial fill) sees the filled pels.
+TEST_F(BitmapTest, AFillOfTheWholeBitmapIsSeenByEveryLaterUse) {
+    const MemorySpace master = OpenMemory();
+    const MemorySpace other = OpenMemory();
+    const MemorySpace band = OpenMemory();
+    const HBITMAP hBand = CreateFilled(band, 2, 2, 0x00FF00);
+    struct Case {
+        const char* name;
+        std::function<void(HBITMAP)> use;
+        std::function<uint32_t(int, int)> pel;  // what (x, y) of the 6 x 5 master shows after it
+    };
+    const Case cases[] = {
+        {"read", [](HBITMAP) {}, [](int, int) { return 0xFF0000u; }},
+        {"band copied onto part",
+         [&](HBITMAP) {
+             POINTL points[3] = {{3, 2}, {5, 4}, {0, 0}};
+             EXPECT_EQ(GpiBitBlt(master.hps, band.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+         },
+         [](int x, int y) { return x >= 3 && x < 5 && y >= 2 && y < 4 ? 0x00FF00u : 0xFF0000u; }},
+        {"copied within itself",
+         [&](HBITMAP) {
+             POINTL points[3] = {{2, 2}, {6, 5}, {0, 0}};
+             EXPECT_EQ(GpiBitBlt(master.hps, master.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+         },
+         [](int, int) { return 0xFF0000u; }},
+        {"partly filled again",
+         [&](HBITMAP) {
+             RECTL part{0, 0, 1, 5};
+             EXPECT_TRUE(WinFillRect(master.hps, &part, 0x0000FF));
+         },
+         [](int x, int) { return x == 0 ? 0x0000FFu : 0xFF0000u; }},
+    };
+    for (const Case& c : cases) {
+        const HBITMAP hMaster = CreateFilled(master, 6, 5, 0xFF0000);
+        c.use(hMaster);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x) EXPECT_EQ(PelAt(hMaster, x, y), c.pel(x, y)) << c.name << " " << x << "," << y;
+        // Copied onto another bitmap, it shows the same.
+        const HBITMAP hOther = CreateFilled(other, 6, 5, 0);
+        POINTL points[3] = {{0, 0}, {6, 5}, {0, 0}};
+        EXPECT_EQ(GpiBitBlt(other.hps, master.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+        EXPECT_EQ(platform::host::ReadBitmap(hOther)->pels, platform::host::ReadBitmap(hMaster)->pels) << c.name;
+        GpiSetBitmap(master.hps, 0);
+        GpiSetBitmap(other.hps, 0);
+        GpiDeleteBitmap(hMaster);
+        GpiDeleteBitmap(hOther);
+    }
+    GpiSetBitmap(band.hps, 0);
+    GpiDeleteBitmap(hBand);
 }
 
 TEST_F(BitmapTest, BlitRefusesWhatItCannotDo) {

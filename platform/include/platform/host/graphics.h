@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,19 @@ struct BitmapPels {
 
 // A copy of the bitmap's pels; nullopt for a handle that names no bitmap.
 std::optional<BitmapPels> ReadBitmap(HBITMAP hbm);
+
+// A bitmap's own 32-bit pels, row 0 at the bottom, `width` pels a row.
+struct BitmapRows {
+    int width = 0;
+    int height = 0;
+    const uint32_t* pels = nullptr;
+};
+
+// Calls `use` with the bitmap's pels in place, under the bitmap's lock (so
+// `use` must not call into the graphics API), with no copy made: for tools
+// that write a picture out. A bitmap kept as colour indices is converted to
+// 32-bit pels first. False for a handle that names no bitmap.
+bool UseBitmapPels(HBITMAP hbm, const std::function<void(const BitmapRows&)>& use);
 
 // The bitmap selected in `hps`; 0 when none is, or `hps` names no PS.
 HBITMAP SelectedBitmap(HPS hps);

@@ -1,0 +1,104 @@
+#include "graphics/bitmap_store.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/fill.h"
+
+namespace platform::graphics {
+
+bool ColourTable::Matches(std::span<const RGB, 256> colours) const {
+    return given && std::memcmp(entries.data(), colours.data(), sizeof entries) == 0;
+}
+
+void ColourTable::Set(std::span<const RGB, 256> colours) {
+    if (Matches(colours)) return;
+    std::copy(colours.begin(), colours.end(), entries.begin());
+    pels = MakePelTable(colours);
+    given = true;
+}
+
+BitmapStore::BitmapStore(USHORT bitCount, int32_t width, int32_t height) : width_(width), height_(height) {
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (bitCount == 8)
+        indexed_.emplace(count);
+    else
+        surface_ = Surface(width, height);
+}
+
+void BitmapStore::StoreIndexedLines(int32_t first, int32_t count, size_t width, const BYTE* data, size_t stride,
+                                    std::span<const RGB, 256> colours) {
+    const auto lineLength = static_cast<size_t>(width_);
+    // The first table given becomes the bitmap's; a line with another one
+    // cannot keep its indices beside the earlier lines'.
+    if (indexed_ && table_.given && !table_.Matches(colours)) ConvertIndices();
+    table_.Set(colours);
+    if (indexed_ && !pendingFill_) {
+        for (int32_t i = 0; i < count; ++i, data += stride)
+            std::memcpy(indexed_->data() + static_cast<size_t>(first + i) * lineLength, data, width);
+        return;
+    }
+    Surface& pels = Pels();
+    for (int32_t i = 0; i < count; ++i, data += stride)
+        ConvertIndexedLine({data, width}, table_.pels, {pels.Row(first + i), width});
+}
+
+void BitmapStore::StoreBgrLines(int32_t first, int32_t count, size_t width, const BYTE* data, size_t stride) {
+    Surface& pels = Pels();
+    for (int32_t i = 0; i < count; ++i, data += stride) ConvertBgrLine({data, width * 3}, {pels.Row(first + i), width});
+}
+
+void BitmapStore::ReadPels(int32_t x, int32_t y, size_t count, uint32_t* out) const {
+    const size_t start = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+    if (pendingFill_) {
+        std::fill_n(out, count, *pendingFill_);
+    } else if (indexed_) {
+        const uint8_t* in = indexed_->data() + start;
+        const uint32_t* lookup = table_.pels.data();
+        for (size_t i = 0; i < count; ++i) out[i] = lookup[in[i]];
+    } else {
+        std::memmove(out, surface_.pels.data() + start, count * sizeof(uint32_t));
+    }
+}
+
+// The indices become 32-bit pels through their table (all black before any
+// table was given, as a new 32-bit bitmap is).
+void BitmapStore::ConvertIndices() {
+    if (!indexed_) return;
+    Surface pels(width_, height_);
+    const auto width = static_cast<size_t>(width_);
+    for (int32_t y = 0; y < height_; ++y)
+        ConvertIndexedLine({indexed_->data() + static_cast<size_t>(y) * width, width}, table_.pels,
+                           {pels.Row(y), width});
+    surface_ = std::move(pels);
+    indexed_.reset();
+}
+
+Surface& BitmapStore::Pels(const Rect& overwritten) {
+    if (pendingFill_) {
+        indexed_.reset();
+        if (surface_.pels.empty()) surface_ = Surface(width_, height_);
+        const uint32_t pel = *pendingFill_;
+        pendingFill_.reset();
+        // Only the pels around `overwritten` need the fill.
+        const Rect bounds = Bounds();
+        const Rect keep = Intersect(overwritten, bounds);
+        if (keep.IsEmpty()) {
+            Fill(surface_, bounds, bounds, pel);
+        } else {
+            Fill(surface_, {0, 0, width_, keep.bottom}, bounds, pel);
+            Fill(surface_, {0, keep.top, width_, height_}, bounds, pel);
+            Fill(surface_, {0, keep.bottom, keep.left, keep.top}, bounds, pel);
+            Fill(surface_, {keep.right, keep.bottom, width_, keep.top}, bounds, pel);
+        }
+    }
+    ConvertIndices();
+    return surface_;
+}
+
+void BitmapStore::DeferFill(uint32_t pel) {
+    indexed_.reset();
+    pendingFill_ = pel;
+}
+
+}  // namespace platform::graphics

@@ -1,0 +1,77 @@
+// A bitmap's pels at its own bit count. A 32-bit (or 24-bit) bitmap holds
+// 32-bit pels. An 8-bit bitmap holds one colour index a pel and the colour
+// table given with its lines, for as long as only 8-bit lines with that one
+// table come in: the conversion to 32-bit pels then happens once, when the
+// bitmap is read or blitted onto a 32-bit target. Anything else (drawing into
+// it, 24-bit lines, lines with another table) first turns it into 32-bit pels,
+// the indices converted through the table they came with, so every read sees
+// what a conversion at store time would have given. A fill of the whole
+// bitmap may wait until its pels are first needed.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "graphics/convert.h"
+#include "graphics/pel_buffer.h"
+#include "graphics/rect.h"
+#include "graphics/surface.h"
+#include "platform/types.h"
+
+namespace platform::graphics {
+
+// A colour table as given (blue, green, red entries) and as 32-bit pels, the
+// latter built once for each table that differs from the one before.
+struct ColourTable {
+    bool given = false;
+    std::array<RGB, 256> entries{};
+    PelTable pels{};
+
+    // False when `colours` differ from a table already given.
+    bool Matches(std::span<const RGB, 256> colours) const;
+    void Set(std::span<const RGB, 256> colours);
+};
+
+class BitmapStore {
+public:
+    // The caller has bounded the size. Throws std::bad_alloc.
+    BitmapStore(USHORT bitCount, int32_t width, int32_t height);
+
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    Rect Bounds() const { return {0, 0, width_, height_}; }
+    bool KeepsIndices() const { return indexed_.has_value(); }
+
+    // `count` lines from `first` upwards, `stride` bytes apart, their first
+    // `width` pels each (the caller has clipped lines and width to the bitmap).
+    void StoreIndexedLines(int32_t first, int32_t count, size_t width, const BYTE* data, size_t stride,
+                           std::span<const RGB, 256> colours);
+    void StoreBgrLines(int32_t first, int32_t count, size_t width, const BYTE* data, size_t stride);
+
+    // `count` pels of line y from column x on, as 32-bit pels, into `out`,
+    // which may lie in this bitmap's own surface.
+    void ReadPels(int32_t x, int32_t y, size_t count, uint32_t* out) const;
+
+    // Every pel as 32 bits, in place, to be drawn into or read directly. The
+    // pels inside `overwritten` may be left as they are when the caller is
+    // about to replace every one of them.
+    Surface& Pels(const Rect& overwritten = {});
+
+    // Every pel becomes `pel`; nothing is stored until the pels are needed.
+    void DeferFill(uint32_t pel);
+
+private:
+    void ConvertIndices();
+
+    int32_t width_;
+    int32_t height_;
+    Surface surface_;  // empty while the indices are kept, or until a deferred fill is made
+    std::optional<PelBuffer<uint8_t>> indexed_;
+    ColourTable table_;  // the indices' table, or the last one converted through
+    std::optional<uint32_t> pendingFill_;
+};
+
+}  // namespace platform::graphics

@@ -1,0 +1,232 @@
+#include "tools/collection/picture_file.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csetjmp>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "tools/collection/walk.h"
+#include "tools/ppm_writer.h"
+
+namespace kelvo::collection {
+namespace {
+
+// The colours of a picture, in the order of their first pel, when there are
+// at most 256 of them: a small open-addressed table keyed by the 24-bit RGB.
+class Palette {
+public:
+    // False at the 257th colour.
+    bool Build(const Pels& picture) {
+        uint32_t last = 0xFFFFFFFF;
+        for (int y = 0; y < picture.height; ++y) {
+            const uint32_t* row = picture.Row(y);
+            for (int x = 0; x < picture.width; ++x) {
+                const uint32_t rgb = row[x] & 0xFFFFFF;
+                if (rgb == last) continue;
+                last = rgb;
+                if (Find(rgb) < 0) {
+                    if (colours_.size() == 256) return false;
+                    Insert(rgb);
+                }
+            }
+        }
+        return true;
+    }
+
+    int Find(uint32_t rgb) const {
+        for (size_t slot = Hash(rgb);; slot = (slot + 1) % kSlots) {
+            if (index_[slot] < 0) return -1;
+            if (colours_[static_cast<size_t>(index_[slot])] == rgb) return index_[slot];
+        }
+    }
+
+    const std::vector<uint32_t>& colours() const { return colours_; }
+
+private:
+    static constexpr size_t kSlots = 1024;
+    static size_t Hash(uint32_t rgb) { return (rgb * 2654435761u) >> 22; }
+
+    void Insert(uint32_t rgb) {
+        size_t slot = Hash(rgb);
+        while (index_[slot] >= 0) slot = (slot + 1) % kSlots;
+        index_[slot] = static_cast<int16_t>(colours_.size());
+        colours_.push_back(rgb);
+    }
+
+    std::array<int16_t, kSlots> index_ = [] {
+        std::array<int16_t, kSlots> empty;
+        empty.fill(-1);
+        return empty;
+    }();
+    std::vector<uint32_t> colours_;
+};
+
+struct PngError {
+    std::string* text;
+    std::jmp_buf jump;
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+    auto* error = static_cast<PngError*>(png_get_error_ptr(png));
+    if (error->text != nullptr) *error->text = message;
+    std::longjmp(error->jump, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// What the rows are written from. It lives in WritePng's frame, which libpng's
+// long jump returns to, so nothing with a destructor is left behind by the jump.
+struct PngJob {
+    const Pels& picture;
+    const Palette& palette;
+    bool indexed;
+    std::vector<png_color> colours;
+    std::vector<png_byte> row;
+};
+
+void WritePngRows(png_structp png, png_infop info, PngJob& job) {
+    const Pels& picture = job.picture;
+    const size_t width = static_cast<size_t>(picture.width);
+    std::vector<png_color>& colours = job.colours;
+    for (uint32_t rgb : job.palette.colours())
+        colours.push_back({static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8), static_cast<png_byte>(rgb)});
+    // A fast zlib level: the pictures are mostly palette indices, which a
+    // higher level shrinks little while it takes several times as long.
+    png_set_compression_level(png, 3);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                 job.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (job.indexed) {
+        png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
+    png_write_info(png, info);
+    std::vector<png_byte>& row = job.row;
+    row.resize(width * (job.indexed ? 1 : 3));
+    for (int y = 0; y < picture.height; ++y) {
+        const uint32_t* pels = picture.Row(y);
+        if (job.indexed) {
+            uint32_t last = 0xFFFFFFFF;
+            png_byte lastIndex = 0;
+            for (size_t x = 0; x < width; ++x) {
+                const uint32_t rgb = pels[x] & 0xFFFFFF;
+                if (rgb != last) {
+                    last = rgb;
+                    lastIndex = static_cast<png_byte>(job.palette.Find(rgb));
+                }
+                row[x] = lastIndex;
+            }
+        } else {
+            for (size_t x = 0; x < width; ++x) {
+                row[3 * x] = static_cast<png_byte>(pels[x] >> 16);
+                row[3 * x + 1] = static_cast<png_byte>(pels[x] >> 8);
+                row[3 * x + 2] = static_cast<png_byte>(pels[x]);
+            }
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+}
+
+}  // namespace
+
+bool WritePng(std::FILE* out, const Pels& picture, std::string* error) {
+    Palette palette;
+    PngJob job{picture, palette, palette.Build(picture), {}, {}};
+    PngError failure{error, {}};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        if (error != nullptr) *error = "out of memory for the PNG writer";
+        return false;
+    }
+    png_init_io(png, out);
+    // libpng reports its errors by a long jump back here.
+    if (setjmp(failure.jump) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    WritePngRows(png, info, job);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+std::string OutputName(const std::string& relative, Format format) {
+    const char* extension = format == Format::png ? ".png" : ".ppm";
+    const size_t slash = relative.rfind('/');
+    const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    if (HasGifExtension(name)) return relative.substr(0, relative.size() - 4) + extension;
+    return relative + extension;
+}
+
+std::string TemporaryName(const std::string& target, long owner) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    return folder + "." + name + "." + std::to_string(owner) + ".tmp";
+}
+
+WriteOutcome WritePictureFile(const std::string& target, const Pels& picture, Format format, bool overwrite) {
+    WriteOutcome outcome;
+    std::error_code code;
+    const std::filesystem::path parent = std::filesystem::path(target).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, code);
+    if (code) {
+        outcome.error = "cannot make the folder " + parent.string() + ": " + code.message();
+        return outcome;
+    }
+    if (!overwrite && access(target.c_str(), F_OK) == 0) {
+        outcome.status = WriteOutcome::Status::kept;
+        return outcome;
+    }
+
+    const std::string temporary = TemporaryName(target, static_cast<long>(getpid()));
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (out == nullptr) {
+        outcome.error = "cannot write " + temporary + ": " + strerror(errno);
+        if (fd >= 0) close(fd);
+        return outcome;
+    }
+    std::string error;
+    bool ok = format == Format::png ? WritePng(out, picture, &error)
+                                    : WritePpm(out, picture.width, picture.height, picture.topRow, picture.rowStep);
+    if (!ok && error.empty()) error = strerror(errno);
+    if (std::fflush(out) != 0 && ok) {
+        ok = false;
+        error = strerror(errno);
+    }
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        error = strerror(errno);
+    }
+    if (ok) {
+        // Without overwriting, a picture that appeared meanwhile still stays.
+        const int moved = overwrite ? rename(temporary.c_str(), target.c_str())
+                                    : renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        if (moved == 0) {
+            outcome.status = WriteOutcome::Status::written;
+            return outcome;
+        }
+        if (!overwrite && errno == EEXIST) {
+            unlink(temporary.c_str());
+            outcome.status = WriteOutcome::Status::kept;
+            return outcome;
+        }
+        error = strerror(errno);
+    }
+    unlink(temporary.c_str());
+    outcome.error = "cannot write " + target + ": " + error;
+    return outcome;
+}
+
+}  // namespace kelvo::collection
