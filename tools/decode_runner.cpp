@@ -117,11 +117,13 @@ DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSi
                 result.outcome = DecodedFile::Outcome::accepted;
                 result.width = rows.width;
                 result.height = rows.height;
+                // Rows appended top first, with no zeroing before the copy.
                 const auto width = static_cast<size_t>(rows.width);
-                result.pels.resize(width * static_cast<size_t>(rows.height));
-                for (int y = 0; y < rows.height; ++y)
-                    std::copy_n(rows.pels + static_cast<size_t>(y) * width, width,
-                                result.pels.data() + static_cast<size_t>(rows.height - 1 - y) * width);
+                result.pels.reserve(width * static_cast<size_t>(rows.height));
+                for (int y = rows.height - 1; y >= 0; --y) {
+                    const uint32_t* row = rows.pels + static_cast<size_t>(y) * width;
+                    result.pels.insert(result.pels.end(), row, row + width);
+                }
             });
         }
     }

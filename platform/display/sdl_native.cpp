@@ -24,7 +24,9 @@ XErrorHandler previousHandler = nullptr;
 // SDL wakes a wait from another thread by sending an X event to one of the
 // program's windows, which may have just been destroyed; the server then
 // answers BadWindow, and Xlib's default handler would end the process. Such a
-// lost wake costs nothing: the waits are bounded and look at SDL's queue again.
+// wake costs nothing: SDL sends it only after the event is in its queue, and
+// its waiting thread, already awake to destroy the window, looks at that
+// queue again before it sleeps.
 int TolerateLostWakes(::Display* display, XErrorEvent* error) {
     if (error->request_code == X_SendEvent && error->error_code == BadWindow) return 0;
     return previousHandler != nullptr ? previousHandler(display, error) : 0;
@@ -36,6 +38,23 @@ int TolerateLostWakes(::Display* display, XErrorEvent* error) {
 void TolerateLostWakeEvents() {
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (previousHandler == nullptr) previousHandler = XSetErrorHandler(TolerateLostWakes);
+#endif
+}
+
+NativeEvent KindOfNativeEvent(const SDL_SysWMmsg* message) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return NativeEvent::Other;
+    switch (message->msg.x11.event.type) {
+    case KeyPress:
+    case KeyRelease: return NativeEvent::Key;
+    case FocusIn:
+    case FocusOut:
+    case KeymapNotify: return NativeEvent::FocusChange;
+    default: return NativeEvent::Other;
+    }
+#else
+    (void)message;
+    return NativeEvent::Other;
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 namespace platform::display {
 
@@ -15,6 +16,13 @@ uint64_t X11WindowOf(SDL_Window* window);
 // manager running, SDL gives the focus to every window it maps; an open
 // pull-down must not take it.
 void ShowWithoutFocus(SDL_Window* window);
+
+// What the X event behind an SDL_SYSWMEVENT was. While SDL handles a change
+// of the X input focus it makes up key presses and releases, to bring its
+// own key map in line with the server's; they follow a FocusChange, where
+// every key the server sent follows a Key.
+enum class NativeEvent { Other, Key, FocusChange };
+NativeEvent KindOfNativeEvent(const SDL_SysWMmsg* message);
 
 // Lets a wake event that SDL sends to a window already gone be lost quietly
 // instead of ending the process; call once the video subsystem is up.

@@ -6,7 +6,10 @@
 // can be started.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <random>
 #include <cstdlib>
 #include <thread>
 
@@ -107,6 +110,78 @@ TEST(SdlFrame, TitleKeysPelsAndWakeInARealXServer) {
     }
     EXPECT_EQ(wrong, 0) << "client pels that are not the painted colour";
 
+    WinDestroyWindow(frame);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    platform::host::SetProgramModule(nullptr);
+}
+
+// Taken posts, and the window the client makes and destroys now and then, so
+// that SDL's wake goes to windows that come and go.
+std::atomic<int> gTaken{0};
+HWND gPassing = 0;
+
+MRESULT CountingProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_USER + 1) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    const int n = gTaken.load() + 1;
+    if (n % 10 == 0) {
+        if (gPassing != 0) {
+            WinDestroyWindow(gPassing);
+            gPassing = 0;
+        } else {
+            gPassing = WinCreateWindow(HWND_DESKTOP, kPaintingClass, "passing", WS_VISIBLE, 10, 10, 40, 30, 0,
+                                       HWND_TOP, 0, nullptr, nullptr);
+        }
+    }
+    gTaken.store(n);
+    return 0;
+}
+
+// The loop sleeps in SDL's endless wait; each post from another thread, made
+// at a random moment of the loop's way into that wait, must end it at once.
+TEST(SdlFrame, EveryPostFromAnotherThreadEndsTheEndlessWait) {
+    std::string why;
+    const auto server = kelvo::test::Xvfb::Start(&why);
+    if (!server) KELVO_NO_REAL_DISPLAY("no X server to run native windows in: " << why);
+    server->Export();
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+
+    const HAB hab = WinInitialize(0);
+    const HMQ hmq = WinCreateMsgQueue(hab, 0);
+    platform::host::SetProgramModule(&TestModule());
+    ASSERT_TRUE(WinRegisterClass(hab, kPaintingClass, PaintingProc, CS_SIZEREDRAW, 0));
+    ASSERT_TRUE(WinRegisterClass(hab, "COUNTING", CountingProc, 0, 0));
+    HWND client = 0;
+    const HWND frame = MakeStdFrame(&client);
+    ASSERT_NE(frame, 0u);
+    const HWND counter = WinCreateWindow(frame, "COUNTING", "", 0, 0, 0, 1, 1, frame, HWND_TOP, 99, nullptr, nullptr);
+    ASSERT_NE(counter, 0u);
+    automation::RunUntilIdle();
+
+    constexpr int kPosts = 300;
+    std::thread poster([&] {
+        std::minstd_rand random(7);
+        for (int i = 0; i < kPosts; ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 1500));
+            WinPostMsg(counter, WM_USER + 1, 0, 0);
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (gTaken.load() <= i) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    // The loop sleeps on with a post in its queue: nothing will end it.
+                    std::fprintf(stderr, "post %d was not taken within 10 s: its wake was lost\n", i + 1);
+                    std::_Exit(1);
+                }
+                std::this_thread::yield();
+            }
+        }
+        WinPostMsg(counter, WM_QUIT, 0, 0);
+    });
+    QMSG qmsg;
+    while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
+    poster.join();
+    EXPECT_EQ(gTaken.load(), kPosts);
+
+    if (gPassing != 0) WinDestroyWindow(gPassing);
     WinDestroyWindow(frame);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
