@@ -89,7 +89,7 @@ TEST(ShortReads, EveryFuzzInputDecodesAsWithWholeReads) {
     size_t inputs = 0;
     for (const char* folder : {"/corpus", "/regressions"}) {
         for (const auto& entry : std::filesystem::directory_iterator(std::string(KELVO_FUZZ_DIR) + folder)) {
-            if (entry.path().extension() != ".gif") continue;
+            if (entry.path().filename().string().front() == '.') continue;
             SCOPED_TRACE(entry.path().filename().string());
             ClearDecoderTables();
             ExpectTheSameUnderShortReads(entry.path().string(), DecodeGifFile(entry.path().string()));

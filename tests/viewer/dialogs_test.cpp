@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -211,6 +212,47 @@ TEST_F(DialogTest, ALongFileNameOpensWhole) {
     EXPECT_EQ(std::string(szGlobalFileName), "C:\\" + name);
     EXPECT_EQ(Front(), 0u);
     EXPECT_EQ(automation::MessageBoxes().size(), 0u);
+}
+
+// Host names may hold backslashes, which the program's paths use between
+// folders: such a name is listed with '/' in their place, and picking it
+// opens that file, not the one its backslashes would lead to.
+TEST_F(DialogTest, ANameWithBackslashesOpensTheFileListedAndNoOther) {
+    const auto solid = [](Rgb colour) {
+        GifWriter gif;
+        gif.Header(8, 8, std::vector<Rgb>{colour, colour}, 0)
+            .Image({.width = 8, .height = 8})
+            .Pixels(2, std::vector<uint8_t>(64, 0))
+            .Trailer();
+        return gif.Bytes();
+    };
+    MakeDir("HERE/Z");
+    MakeDir("HERE/a\\b");
+    MakeFile("HERE/S.GIF", solid({255, 0, 0}));
+    MakeFile("HERE/Z\\..\\S.GIF", solid({0, 0, 255}));
+    MakeFile("HERE/a\\b/IN.GIF");
+    StartIn("HERE");
+    HWND dialog = OpenDialog();
+    EXPECT_EQ(ListItems(dialog, 104), (std::vector<std::string>{"S.GIF", "Z/../S.GIF"}));
+    const std::vector<std::string> dirs = ListItems(dialog, 103);
+    EXPECT_NE(std::find(dirs.begin(), dirs.end(), "[a/b]"), dirs.end());
+    automation::PressKey(VK_TAB);
+    automation::PressKey(VK_DOWN);
+    automation::PressKey(VK_DOWN);
+    Press(VK_NEWLINE);
+    EXPECT_EQ(Title(), "KELVO - C:\\HERE\\Z/../S.GIF");
+    EXPECT_EQ(PelAt(Client(), automation::Centre(client_).x, automation::Centre(client_).y), (Rgb{0, 0, 255}.Packed()));
+
+    // The folder "a\b" is entered as the one folder.
+    dialog = OpenDialog();
+    while (ItemText(dialog, 102) != "a/b\\*.GIF" && ListItems(dialog, 103).size() > 1) {
+        const std::string before = ItemText(dialog, 102);
+        Press(VK_DOWN);
+        ASSERT_NE(ItemText(dialog, 102), before) << "no [a/b] entry";
+    }
+    Press(VK_NEWLINE);
+    EXPECT_EQ(ItemText(dialog, 101), "C:\\HERE\\a/b");
+    EXPECT_EQ(ListItems(dialog, 104), (std::vector<std::string>{"IN.GIF"}));
 }
 
 struct InfoCase {
