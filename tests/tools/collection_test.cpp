@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -238,8 +239,11 @@ TEST_F(CollectionTest, TheReportDescribesEveryFileOfTheTable) {
     EXPECT_EQ(bad["output"], nullptr);
     EXPECT_EQ(bad["screen"], nullptr);
     EXPECT_EQ(bad["blocks"], Json::parse(R"([{"type":"signature","offset":0,"length":6,"text":"GIF89a"}])"));
+    // Reports name the file as the program does: C:\ and backslashes.
+    std::string programName = "C:" + (in_ / "bad.gif").string();
+    std::replace(programName.begin(), programName.end(), '/', '\\');
     EXPECT_EQ(bad["reports"], (Json::array({{{"title", "File Error"},
-                                             {"text", (in_ / "bad.gif").string() + " is not a valid GIF File"},
+                                             {"text", programName + " is not a valid GIF File"},
                                              {"offset", 6}}})));
 
     // The truncated file: its image cut short, the three reports at the end.
