@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <string.h>
 
 #include "kelvo.h"
 #include "platform/host/graphics.h"
+#include "platform/host/kernel.h"
 #include "platform/host/window.h"
 
 namespace kelvo {
@@ -76,7 +78,10 @@ DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSi
     Runner& runner = StartRunner();
     DecodedFile result;
 
-    if (path.size() >= sizeof szGlobalFileName) {
+    // The program's name for the file (C:\..., a backslash inside a name as
+    // '/'), so that its reader opens exactly the file given.
+    const std::optional<std::string> name = platform::host::ProgramPath(path);
+    if (!name || name->size() >= sizeof szGlobalFileName) {
         const std::string text = path + " is longer than a path may be";
         if (sink)
             sink("File Error", text);
@@ -89,7 +94,7 @@ DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSi
         runner.sink = sink ? &sink : nullptr;
         runner.result = &result;
     }
-    memcpy(szGlobalFileName, path.c_str(), path.size() + 1);
+    memcpy(szGlobalFileName, name->c_str(), name->size() + 1);
 
     const USHORT accepted = ProcessHeader(runner.hwnd);
     if (onHeader) onHeader(accepted != 0);

@@ -4,6 +4,10 @@
 // answered OK; none is kept. Exit status: 0 written, 1 refused, 2 usage, 3
 // accepted but no master bitmap could be made. Any other command line
 // (options, folders, many files) is the collection form (tools/collection/).
+// The input is named as the program names it, and reports show that name: an
+// absolute path as "C:\" followed by its folders with backslashes, a relative
+// one with backslashes, and a backslash inside a file name as '/', so that a
+// name such as x\..\secret.gif opens that one file and no other.
 #include <cstddef>
 #include <cstdio>
 #include <string>

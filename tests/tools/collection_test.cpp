@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -238,8 +239,11 @@ TEST_F(CollectionTest, TheReportDescribesEveryFileOfTheTable) {
     EXPECT_EQ(bad["output"], nullptr);
     EXPECT_EQ(bad["screen"], nullptr);
     EXPECT_EQ(bad["blocks"], Json::parse(R"([{"type":"signature","offset":0,"length":6,"text":"GIF89a"}])"));
+    // Reports name the file as the program does: C:\ and backslashes.
+    std::string programName = "C:" + (in_ / "bad.gif").string();
+    std::replace(programName.begin(), programName.end(), '/', '\\');
     EXPECT_EQ(bad["reports"], (Json::array({{{"title", "File Error"},
-                                             {"text", (in_ / "bad.gif").string() + " is not a valid GIF File"},
+                                             {"text", programName + " is not a valid GIF File"},
                                              {"offset", 6}}})));
 
     // The truncated file: its image cut short, the three reports at the end.
@@ -278,7 +282,7 @@ TEST_F(CollectionTest, APictureThatIsThereAlreadyIsKeptUnlessForced) {
     std::ofstream(out_ / "A.png") << "older";
     ToolRun run = Decode({(in_ / "A.GIF").string(), "--out", out_.string()});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(Summary(run), "1 accepted, 0 refused, 0 with reports (1 pictures already there and kept)");
+    EXPECT_EQ(Summary(run), "1 accepted, 0 refused, 0 with reports (1 already there, kept)");
     EXPECT_EQ(ReadFile(out_ / "A.png"), "older");
 
     run = Decode({(in_ / "A.GIF").string(), "--out", out_.string(), "--force", "--format", "ppm"});
@@ -385,10 +389,82 @@ TEST_F(CollectionTest, AFileThatTakesTooLongOrAWorkerThatDiesIsRecordedAndTheBat
     kill(worker, SIGKILL);
     run = Finish(parent, scratch_);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(Summary(run), "1 accepted, 1 refused, 0 with reports (1 lost with their worker)");
+    EXPECT_EQ(Summary(run), "1 accepted, 1 refused, 0 with reports (1 worker died)");
     records = Records(report);
     EXPECT_EQ(records.at(fifo.string())["status"], "worker died");
     EXPECT_EQ(records.at((in_ / "A.GIF").string())["status"], "accepted");
+}
+
+// Accepted by its header, but a screen of no pels has no master bitmap: no
+// picture, as in the one-file form (its status 3), and counted apart.
+TEST_F(CollectionTest, AFileWithoutABitmapHasNoPicture) {
+    GifWriter empty;
+    empty.Header(0, 5, Map4()).Trailer();
+    const fs::path path = dir_.path() / "empty.gif";
+    ASSERT_TRUE(empty.Save(path.string()));
+    const fs::path report = dir_.path() / "r.jsonl";
+    const ToolRun run = Decode({path.string(), "--out", out_.string(), "--report", report.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Summary(run), "0 accepted, 1 refused, 0 with reports (1 without a bitmap)");
+    EXPECT_TRUE(Tree(out_).empty());
+    const Json record = Records(report).at(path.string());
+    EXPECT_EQ(record["status"], "no bitmap");
+    EXPECT_EQ(record["output"], nullptr);
+    EXPECT_EQ(record["screen"]["width"], 0);
+    EXPECT_EQ(record["blocks"].back(), (Json{{"type", "trailer"}, {"offset", 25}, {"length", 1}, {"bytes_after", 0}}));
+}
+
+// Corrupt codes can reach table entries above the free slot, which hold what
+// earlier images left there: a worker clears the decoder's tables between
+// files, so that each comes out as it does alone.
+TEST_F(CollectionTest, AFileComesOutTheSameAfterOthersAsAlone) {
+    const std::vector<Rgb> map = TestMap(8);
+    GifWriter poison;
+    poison.Header(200, 100, map).Image({.width = 200, .height = 100, .flags = 0}).Pixels(8, TestIndices(20000, 256, 11));
+    poison.Trailer();
+    ASSERT_TRUE(poison.Save((dir_.path() / "a-poison.gif").string()));
+    // 300 is no entry yet; entry 259 then extends it, so that code 259 walks
+    // through the stale entry 300.
+    GifWriter victim;
+    victim.Header(7, 1, map).Image({.width = 7, .height = 1, .flags = 0});
+    victim.CodeStream(8, {{256, 9}, {65, 9}, {300, 9}, {66, 9}, {259, 9}, {257, 9}}).Trailer();
+    const fs::path victimPath = dir_.path() / "b-victim.gif";
+    ASSERT_TRUE(victim.Save(victimPath.string()));
+
+    ASSERT_EQ(Decode({victimPath.string(), (scratch_ / "alone.ppm").string()}).status, 0);
+    const ToolRun run = Decode({"-j", "1", (dir_.path() / "a-poison.gif").string(), victimPath.string(), "--out",
+                                out_.string(), "--format", "ppm"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(out_ / "b-victim.ppm"), ReadFile(scratch_ / "alone.ppm"));
+}
+
+// Interrupted while a large picture is being written: the batch stops, the
+// half-written picture, the spool and the unfinished report are removed, and
+// the pictures finished before stay.
+TEST_F(CollectionTest, AnInterruptedBatchLeavesOnlyWholePictures) {
+    GifWriter big;
+    big.Header(8192, 8192, Map4(), 2).Trailer();
+    ASSERT_TRUE(big.Save((dir_.path() / "big.gif").string()));
+    const fs::path report = dir_.path() / "r.jsonl";
+    const pid_t parent = Start({"-j", "1", (in_ / "A.GIF").string(), (dir_.path() / "big.gif").string(), "--out",
+                                out_.string(), "--report", report.string()},
+                               scratch_);
+    bool writing = false;
+    for (int i = 0; i < 3000 && !writing; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!fs::exists(out_)) continue;
+        for (const auto& entry : fs::directory_iterator(out_))
+            writing |= entry.path().filename().string().starts_with(".big.png.");
+    }
+    ASSERT_TRUE(writing);
+    kill(parent, SIGINT);
+    const ToolRun run = Finish(parent, scratch_);
+    EXPECT_EQ(run.status, 130);
+    EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+    EXPECT_EQ(Names(Tree(out_)), (std::set<std::string>{"A.png"}));
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".r.jsonl")) << entry.path();
+    EXPECT_FALSE(fs::exists(report));
 }
 
 // The oracle corpus with the files of the table in one batch.

@@ -55,10 +55,12 @@ int Usage(const std::string& problem) {
     return 2;
 }
 
+// The cores this process may run on.
 int Cores() {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-    return std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)) > INT32_MAX ? 1 : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 && online <= 4096 ? static_cast<int>(online) : 1;
 }
 
 bool ParseNumber(const std::string& text, double minimum, double* value) {
@@ -75,9 +77,8 @@ std::optional<std::string> Parse(int argc, char** argv, Options& options) {
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&](const char* name) -> std::optional<std::string> {
+        auto value = [&]() -> std::optional<std::string> {
             if (i + 1 >= argc) return std::nullopt;
-            (void)name;
             return std::string(argv[++i]);
         };
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -85,18 +86,18 @@ std::optional<std::string> Parse(int argc, char** argv, Options& options) {
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "--out") {
-            const auto folder = value("--out");
+            const auto folder = value();
             if (!folder || folder->empty()) return "--out needs a folder";
             options.outFolder = *folder;
         } else if (arg == "--format") {
-            const auto format = value("--format");
+            const auto format = value();
             if (format == "png") options.format = Format::png;
             else if (format == "ppm") options.format = Format::ppm;
             else return "--format takes png or ppm";
         } else if (arg == "--force") {
             options.overwrite = true;
         } else if (arg == "--report") {
-            const auto report = value("--report");
+            const auto report = value();
             if (!report || report->empty()) return "--report needs a file";
             options.report = *report;
         } else if (arg == "--info") {
@@ -104,10 +105,10 @@ std::optional<std::string> Parse(int argc, char** argv, Options& options) {
         } else if (arg == "--quiet") {
             options.quiet = true;
         } else if (arg == "--timeout") {
-            const auto seconds = value("--timeout");
+            const auto seconds = value();
             if (!seconds || !ParseNumber(*seconds, 0.001, &options.timeout)) return "--timeout takes a number of seconds";
         } else if (arg.rfind("-j", 0) == 0) {
-            std::optional<std::string> count = arg.size() > 2 ? std::optional<std::string>(arg.substr(2)) : value("-j");
+            std::optional<std::string> count = arg.size() > 2 ? std::optional<std::string>(arg.substr(2)) : value();
             double workers = 0;
             if (!count || !ParseNumber(*count, 1, &workers) || workers != static_cast<int>(workers) || workers > 4096)
                 return "-j takes a number of workers, 1 or more";
@@ -325,8 +326,8 @@ int RunBatch(int argc, char** argv) {
     };
     detail(noBitmap, "without a bitmap");
     detail(timedOut, "timed out");
-    detail(died, "lost with their worker");
-    detail(kept, "pictures already there and kept");
+    detail(died, "worker died");
+    detail(kept, "already there, kept");
     detail(failedWrites, "not written");
     if (!details.empty()) details += ")";
     std::printf("%zu accepted, %zu refused, %zu with reports%s\n", accepted, refused, reported, details.c_str());

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cerrno>
 #include <csetjmp>
 #include <filesystem>
@@ -20,53 +21,52 @@ namespace kelvo::collection {
 namespace {
 
 // The colours of a picture, in the order of their first pel, when there are
-// at most 256 of them: a small open-addressed table keyed by the 24-bit RGB.
+// at most 256 of them, and each pel's index among them, in one pass over the
+// pels. The lookup is a table over every 24-bit RGB (index + 1, 0 for a colour
+// not seen): of its 32 MB only the pages of the picture's few colours are
+// ever touched, and those stay in the cache; they are cleared after each use.
 class Palette {
 public:
-    // False at the 257th colour.
+    Palette() {
+        static const std::unique_ptr<uint16_t[], decltype(&std::free)> table(
+            static_cast<uint16_t*>(std::calloc(size_t{1} << 24, sizeof(uint16_t))), &std::free);
+        table_ = table.get();
+    }
+    Palette(const Palette&) = delete;
+    Palette& operator=(const Palette&) = delete;
+    ~Palette() {
+        for (uint32_t rgb : colours_) table_[rgb] = 0;
+    }
+
+    // False at the 257th colour (or when the table could not be had).
     bool Build(const Pels& picture) {
-        uint32_t last = 0xFFFFFFFF;
+        if (table_ == nullptr) return false;
+        const auto width = static_cast<size_t>(picture.width);
+        indices_.resize(width * static_cast<size_t>(picture.height));
+        uint8_t* out = indices_.data();
         for (int y = 0; y < picture.height; ++y) {
             const uint32_t* row = picture.Row(y);
-            for (int x = 0; x < picture.width; ++x) {
+            for (size_t x = 0; x < width; ++x) {
                 const uint32_t rgb = row[x] & 0xFFFFFF;
-                if (rgb == last) continue;
-                last = rgb;
-                if (Find(rgb) < 0) {
+                uint16_t entry = table_[rgb];
+                if (entry == 0) {
                     if (colours_.size() == 256) return false;
-                    Insert(rgb);
+                    colours_.push_back(rgb);
+                    entry = table_[rgb] = static_cast<uint16_t>(colours_.size());
                 }
+                *out++ = static_cast<uint8_t>(entry - 1);
             }
         }
         return true;
     }
 
-    int Find(uint32_t rgb) const {
-        for (size_t slot = Hash(rgb);; slot = (slot + 1) % kSlots) {
-            if (index_[slot] < 0) return -1;
-            if (colours_[static_cast<size_t>(index_[slot])] == rgb) return index_[slot];
-        }
-    }
-
     const std::vector<uint32_t>& colours() const { return colours_; }
+    const uint8_t* Row(int y, int width) const { return indices_.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
 
 private:
-    static constexpr size_t kSlots = 1024;
-    static size_t Hash(uint32_t rgb) { return (rgb * 2654435761u) >> 22; }
-
-    void Insert(uint32_t rgb) {
-        size_t slot = Hash(rgb);
-        while (index_[slot] >= 0) slot = (slot + 1) % kSlots;
-        index_[slot] = static_cast<int16_t>(colours_.size());
-        colours_.push_back(rgb);
-    }
-
-    std::array<int16_t, kSlots> index_ = [] {
-        std::array<int16_t, kSlots> empty;
-        empty.fill(-1);
-        return empty;
-    }();
+    uint16_t* table_ = nullptr;
     std::vector<uint32_t> colours_;
+    std::vector<uint8_t> indices_;
 };
 
 struct PngError {
@@ -98,9 +98,10 @@ void WritePngRows(png_structp png, png_infop info, PngJob& job) {
     std::vector<png_color>& colours = job.colours;
     for (uint32_t rgb : job.palette.colours())
         colours.push_back({static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8), static_cast<png_byte>(rgb)});
-    // A fast zlib level: the pictures are mostly palette indices, which a
-    // higher level shrinks little while it takes several times as long.
-    png_set_compression_level(png, 3);
+    // zlib's fastest level: on these pictures (palette indices of old
+    // photographs and graphics) level 3 saves 6 % of the bytes for 40 % more
+    // time, level 6 13 % for three times the time.
+    png_set_compression_level(png, 1);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                  job.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -110,20 +111,12 @@ void WritePngRows(png_structp png, png_infop info, PngJob& job) {
     }
     png_write_info(png, info);
     std::vector<png_byte>& row = job.row;
-    row.resize(width * (job.indexed ? 1 : 3));
+    if (!job.indexed) row.resize(width * 3);
     for (int y = 0; y < picture.height; ++y) {
         const uint32_t* pels = picture.Row(y);
         if (job.indexed) {
-            uint32_t last = 0xFFFFFFFF;
-            png_byte lastIndex = 0;
-            for (size_t x = 0; x < width; ++x) {
-                const uint32_t rgb = pels[x] & 0xFFFFFF;
-                if (rgb != last) {
-                    last = rgb;
-                    lastIndex = static_cast<png_byte>(job.palette.Find(rgb));
-                }
-                row[x] = lastIndex;
-            }
+            png_write_row(png, job.palette.Row(y, picture.width));
+            continue;
         } else {
             for (size_t x = 0; x < width; ++x) {
                 row[3 * x] = static_cast<png_byte>(pels[x] >> 16);
