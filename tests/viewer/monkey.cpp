@@ -132,7 +132,10 @@ public:
         frame_ = automation::MainFrame();
         menu_ = automation::FindWindow({.id = FID_MENU, .parent = frame_});
         client_ = automation::FindWindow({.id = FID_CLIENT, .parent = frame_});
-        if (frame_ == 0 || menu_ == 0 || client_ == 0) return Fail("the frame, its menu or its client is missing");
+        vscroll_ = automation::FindWindow({.id = FID_VERTSCROLL, .parent = frame_});
+        hscroll_ = automation::FindWindow({.id = FID_HORZSCROLL, .parent = frame_});
+        if (frame_ == 0 || menu_ == 0 || client_ == 0 || vscroll_ == 0 || hscroll_ == 0)
+            return Fail("the frame, its menu, its client or a scroll bar is missing");
 
         const auto start = std::chrono::steady_clock::now();
         while ((run_.maxSteps == 0 || outcome_.steps < run_.maxSteps) &&
@@ -337,6 +340,8 @@ private:
         if (automation::NativeTitle(frame_) != automation::WindowText(frame_))
             return Failed("the native title is not the frame's title");
 
+        if (Quiet() && !ScrollBarsShowTheView()) return false;
+
         if (status != 2 && Quiet()) {
             const Counts counts = Now();
             if (counts.files != 0 || counts.segments != 0 || counts.searches != 0 || counts.bitmaps > 1)
@@ -344,6 +349,27 @@ private:
             if (!quiet_) quiet_ = counts;
             if (counts.windows != quiet_->windows || counts.dcs != quiet_->dcs || counts.pss != quiet_->pss)
                 return Failed("a quiet moment has " + Describe(counts) + " where the first had " + Describe(*quiet_));
+        }
+        return true;
+    }
+
+    // Each scroll bar holds the view's range and position, within the range,
+    // and is enabled exactly when there is something to scroll.
+    bool ScrollBarsShowTheView() {
+        const struct {
+            HWND bar;
+            SHORT position, maximum;
+            const char* name;
+        } axes[] = {{vscroll_, sVScrollPos, sVScrollMax, "vertical"}, {hscroll_, sHScrollPos, sHScrollMax, "horizontal"}};
+        for (const auto& axis : axes) {
+            const automation::ScrollBarState bar = automation::ScrollBar(axis.bar);
+            std::ostringstream view;
+            view << axis.name << " view at " << axis.position << " of 0 to " << axis.maximum << ", its scroll bar at "
+                 << bar.position << " of " << bar.first << " to " << bar.last
+                 << (automation::IsEnabled(axis.bar) ? ", enabled" : ", disabled");
+            if (axis.position < 0 || axis.position > axis.maximum || bar.first != 0 || bar.last != axis.maximum ||
+                bar.position != axis.position || automation::IsEnabled(axis.bar) != (axis.maximum > 0))
+                return Failed("the " + view.str());
         }
         return true;
     }
@@ -375,7 +401,7 @@ private:
     MonkeyRun run_;
     std::mt19937_64 random_;
     MonkeyOutcome outcome_;
-    HWND frame_ = 0, menu_ = 0, client_ = 0;
+    HWND frame_ = 0, menu_ = 0, client_ = 0, vscroll_ = 0, hscroll_ = 0;
     bool leftIdle_ = false;
     SHORT lastStatus_ = 1;
     std::optional<Counts> quiet_;
