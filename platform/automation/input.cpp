@@ -154,6 +154,22 @@ bool Drag(HWND hwnd, POINTL from, POINTL to, int steps) {
     return true;
 }
 
+bool Wheel(HWND hwnd, POINTL at, int notchesUp, int notchesRight, Modifiers modifiers) {
+    POINTL offset{};
+    const display::WindowId native = NativeOf(hwnd, &offset);
+    if (native == 0 || !Mouse(EventType::MouseMove, hwnd, at, 0)) return false;
+    Display().Inject(InputEvent{.type = EventType::Wheel,
+                                .window = native,
+                                .shift = modifiers.shift,
+                                .ctrl = modifiers.ctrl,
+                                .alt = modifiers.alt,
+                                .x = static_cast<int>(offset.x + at.x),
+                                .y = static_cast<int>(offset.y + at.y),
+                                .scrollY = notchesUp,
+                                .scrollX = notchesRight});
+    return true;
+}
+
 POINTL Centre(HWND hwnd) {
     RECTL rect{};
     WinQueryWindowRect(hwnd, &rect);

@@ -250,12 +250,15 @@ WindowId SdlDisplay::CreateWindow(const WindowSpec& wanted, std::string* error) 
         if (error != nullptr) *error = "a window must be 1 to 32767 pels on each side";
         return 0;
     }
+    const ULONG parts = wanted.kind == WindowKind::PopupMenu ? 0 : wanted.frameParts & kNativeFrameParts;
     Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (parts == 0) flags |= SDL_WINDOW_BORDERLESS;
+    if ((parts & FCF_SIZEBORDER) != 0) flags |= SDL_WINDOW_RESIZABLE;
     switch (wanted.kind) {
-    case WindowKind::Frame: flags |= SDL_WINDOW_RESIZABLE; break;
+    case WindowKind::Frame: break;
     case WindowKind::Dialog:
     case WindowKind::MessageBox: flags |= SDL_WINDOW_SKIP_TASKBAR; break;
-    case WindowKind::PopupMenu: flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR; break;
+    case WindowKind::PopupMenu: flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR; break;
     }
     Window w;
     w.kind = wanted.kind;
@@ -268,8 +271,19 @@ WindowId SdlDisplay::CreateWindow(const WindowSpec& wanted, std::string* error) 
         if (error != nullptr) *error = std::string("cannot create a window: ") + SDL_GetError();
         return 0;
     }
-    if (wanted.owner != 0 && wanted.kind != WindowKind::Frame)
-        if (Window* owner = Find(wanted.owner)) SDL_SetWindowModalFor(w.native.get(), owner->native.get());
+    // Transient for its owner, so that the window manager keeps it above;
+    // a dialog or message box is also modal for it.
+    const bool dialog = wanted.kind == WindowKind::Dialog || wanted.kind == WindowKind::MessageBox;
+    Window* owner = wanted.owner != 0 && wanted.kind != WindowKind::Frame ? Find(wanted.owner) : nullptr;
+    if (owner != nullptr) SDL_SetWindowModalFor(w.native.get(), owner->native.get());
+    if (wanted.kind != WindowKind::PopupMenu)
+        DescribeToWindowManager(w.native.get(), {.dialog = dialog,
+                                                 .modal = dialog && owner != nullptr,
+                                                 .title = (parts & FCF_TITLEBAR) != 0,
+                                                 .systemMenu = (parts & FCF_SYSMENU) != 0,
+                                                 .minimise = (parts & FCF_MINBUTTON) != 0,
+                                                 .maximise = (parts & FCF_MAXBUTTON) != 0,
+                                                 .sizeBorder = (parts & FCF_SIZEBORDER) != 0});
     w.backing = graphics::Surface(w.width, w.height, kUnpaintedColour);
     const WindowId id = nextId_++;
     bySdlId_[SDL_GetWindowID(w.native.get())] = id;
@@ -532,7 +546,16 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event) {
         ready_.push_back({.type = EventType::Maximise, .window = id});
         ReleaseResize(id);
         break;
-    case SDL_WINDOWEVENT_MINIMIZED: ready_.push_back({.type = EventType::Minimise, .window = id}); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        // A dialog or message box has no minimise button; one a window
+        // manager minimised anyway (with its owner, out of reach) is brought
+        // back at once.
+        if (w->kind == WindowKind::Dialog || w->kind == WindowKind::MessageBox) {
+            RequestActivation(w->native.get());
+            break;
+        }
+        ready_.push_back({.type = EventType::Minimise, .window = id});
+        break;
     case SDL_WINDOWEVENT_RESTORED:
         ready_.push_back({.type = EventType::Restore, .window = id});
         ReleaseResize(id);
@@ -579,6 +602,20 @@ void SdlDisplay::Handle(const SDL_Event& event) {
         break;
     }
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+    case SDL_MOUSEWHEEL: {
+        WindowId id = 0;
+        const Window* w = FindNative(event.wheel.windowID, &id);
+        if (w == nullptr || (event.wheel.x == 0 && event.wheel.y == 0)) break;
+        const int sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        ready_.push_back({.type = EventType::Wheel,
+                          .window = id,
+                          .shift = (SDL_GetModState() & KMOD_SHIFT) != 0,
+                          .x = event.wheel.mouseX,
+                          .y = w->height - 1 - event.wheel.mouseY,
+                          .scrollY = sign * event.wheel.y,
+                          .scrollX = sign * event.wheel.x});
+        break;
+    }
     default: break;  // SDL_QUIT among others: closing is the windows' own business
     }
 }

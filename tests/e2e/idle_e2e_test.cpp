@@ -1,6 +1,6 @@
-// An idle viewer sleeps: with nothing to do, none of its threads wakes, in
-// every state a person leaves it in, on a bare server and under a window
-// manager.
+// On a bare server and under a window manager alike: the idle viewer sleeps
+// (with nothing to do none of its threads wakes, in every state a person
+// leaves it in), and the mouse wheel scrolls the picture.
 #include <dirent.h>
 
 #include <fstream>
@@ -64,6 +64,23 @@ TEST_P(BothDesktops, TheIdleViewerDoesNotWakeInAnyState) {
     ASSERT_TRUE(WaitUntil([&] { return Title().find("GOOD.GIF") != std::string::npos; })) << Title();
     ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
     wakeUps("a picture shown");
+}
+
+// Three lines a notch: down over the picture, across with Shift, and with
+// the sideways wheel (buttons 4 to 7: up, down, left, right).
+TEST_P(BothDesktops, TheWheelScrollsThePicture) {
+    ShowLargePicture();
+    ASSERT_FALSE(HasFatalFailure());
+    const int w = client_.width, h = client_.height;
+    const std::string x = std::to_string(client_.left + w / 2), y = std::to_string(client_.top + h / 2);
+    ASSERT_EQ(RunX11Tool({"xdotool", "mousemove", x, y, "click", "--repeat", "2", "--delay", "50", "5"}), 0);
+    EXPECT_TRUE(ShowsPicture(0, 0, w, h, 0, 6)) << "after two notches down";
+    ASSERT_EQ(RunX11Tool({"xdotool", "keydown", "shift", "click", "5", "keyup", "shift"}), 0);
+    EXPECT_TRUE(ShowsPicture(0, 0, w, h, 3, 6)) << "after a notch down with Shift";
+    ASSERT_EQ(RunX11Tool({"xdotool", "click", "7"}), 0);
+    EXPECT_TRUE(ShowsPicture(0, 0, w, h, 6, 6)) << "after a notch right";
+    ASSERT_EQ(RunX11Tool({"xdotool", "click", "4"}), 0);
+    EXPECT_TRUE(ShowsPicture(0, 0, w, h, 6, 3)) << "after a notch up";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, BothDesktops, ::testing::Bool(), DesktopName);

@@ -316,6 +316,25 @@ INSTANTIATE_TEST_SUITE_P(
                       InfoCase{"OneBit", ScreenOnly(640, 480, 0x00), {"PIC.GIF", "640", "480", "N", "1", "2"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The wheel over a list scrolls the list three rows a notch; the selection
+// stays.
+TEST_F(DialogTest, TheWheelOverTheFileListScrollsIt) {
+    for (int i = 0; i < 30; ++i) MakeFile("F" + std::to_string(10 + i) + ".GIF");
+    StartIn("");
+    const HWND dialog = OpenDialog();
+    const HWND files = automation::FindWindow({.id = 104, .parent = dialog});
+    const auto top = [&] { return static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(files, LM_QUERYTOPINDEX, 0, 0))); };
+    ASSERT_EQ(top(), 0);
+    ASSERT_TRUE(automation::Wheel(files, automation::Centre(files), -2));
+    automation::WaitIdle();
+    EXPECT_EQ(top(), 6);
+    ASSERT_TRUE(automation::Wheel(files, automation::Centre(files), 1));
+    automation::WaitIdle();
+    EXPECT_EQ(top(), 3);
+    EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(files, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0))),
+              LIT_NONE);
+}
+
 TEST_F(DialogTest, TheAboutDialogClosesOnlyWithOk) {
     StartIn("");
     ChooseFromFileMenu(U'b');

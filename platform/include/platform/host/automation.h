@@ -115,6 +115,9 @@ bool MouseUp(HWND hwnd, POINTL at, int button = 1);
 bool MouseMove(HWND hwnd, POINTL at);
 bool Click(HWND hwnd, POINTL at, int button = 1);
 bool DoubleClick(HWND hwnd, POINTL at);
+// The mouse wheel turned at a point: notches up (negative: down), notches
+// right (negative: left), with Shift held or not.
+bool Wheel(HWND hwnd, POINTL at, int notchesUp, int notchesRight = 0, Modifiers modifiers = {});
 // Press at `from`, move in `steps` steps, release at `to` (both in hwnd's
 // coordinates).
 bool Drag(HWND hwnd, POINTL from, POINTL to, int steps = 4);
