@@ -1,5 +1,5 @@
 // The viewer monkey (monkey.h). Each step is one random action through real
-// input; then the automation API waits until everything is idle (a hang ends
+// input (keys, clicks, drags, wheel turns, resizes, file choices); then the automation API waits until everything is idle (a hang ends
 // the process there) and the rules are checked: the title is the title rule's,
 // Open and Info are enabled as the viewer state says, a decode in progress
 // waits for an answer, and in a quiet moment no file, search, segment,
@@ -187,9 +187,10 @@ private:
 
     void Step() {
         const size_t kind = Below(100);
-        if (kind < 38) return Key();
-        if (kind < 55) return ClickSomewhere();
-        if (kind < 60) return DragSomewhere();
+        if (kind < 36) return Key();
+        if (kind < 51) return ClickSomewhere();
+        if (kind < 56) return DragSomewhere();
+        if (kind < 60) return TurnTheWheel();
         if (kind < 65) return Resize();
         if (kind < 90) return ChooseFile();
         AnswerBox();
@@ -235,6 +236,16 @@ private:
         } else {
             automation::Click(hwnd, at, Chance(85) ? 1 : 2);
         }
+    }
+
+    // A few notches either way, now and then sideways or with Shift.
+    void TurnTheWheel() {
+        HWND hwnd = 0;
+        POINTL at{};
+        if (!Target(hwnd, at)) return;
+        const int up = static_cast<int>(Below(7)) - 3;
+        const int right = Chance(20) ? static_cast<int>(Below(5)) - 2 : 0;
+        automation::Wheel(hwnd, at, up, right, {.shift = Chance(20)});
     }
 
     void DragSomewhere() {
