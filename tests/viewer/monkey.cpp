@@ -51,13 +51,6 @@ std::vector<uint8_t> Interlaced(uint16_t width, uint16_t height) {
     return gif.Pixels(2, pels).Trailer().Bytes();
 }
 
-std::vector<uint8_t> BadImages(int count) {
-    GifWriter gif;
-    gif.Header(16, 16, std::vector<Rgb>{{0, 0, 0}, {255, 255, 255}}, 0);
-    for (int i = 0; i < count; ++i) gif.Image({.left = uint16_t(i % 9), .width = 8, .height = 8}).Raw({1});
-    return gif.Trailer().Bytes();
-}
-
 // Valid, damaged and refused files, files that are not plain files, odd
 // names, and folders to move through.
 void MakeFolder(const fs::path& root) {
@@ -77,8 +70,7 @@ void MakeFolder(const fs::path& root) {
     Save(root / "CUT.GIF", cut);
     Save(root / "NOEND.GIF", PictureFile(40, 30, false));
     Save(root / "BAD.GIF", BadImages(300));
-    GifWriter map;
-    Save(root / "MAP.GIF", map.Signature().Screen({.width = 8, .height = 8, .flags = 0xF7}).Raw({1, 2, 3}).Bytes());
+    Save(root / "MAP.GIF", EndsInsideTheColourMap());
     std::vector<uint8_t> gif89 = picture;
     gif89[4] = '9';
     Save(root / "GIF89.GIF", gif89);
