@@ -229,6 +229,10 @@ TEST_F(DialogTest, AMessageBoxFromAnotherThreadRunsOnTheOwnersThreadOverTheDialo
     EXPECT_EQ(boxes[0].text, "The file could not be read to its end");
     EXPECT_EQ(boxes[0].owner, client);
     EXPECT_EQ(automation::NativeTitle(boxes[0].box), "File Error");
+    // Its caption in the window manager's title bar, with only a close;
+    // nothing of the manager's around the dialog under it.
+    EXPECT_EQ(automation::NativeFrameParts(boxes[0].box), ULONG{FCF_TITLEBAR | FCF_SYSMENU});
+    EXPECT_EQ(automation::NativeFrameParts(WinQueryWindow(list, QW_PARENT, FALSE)), 0u);
     EXPECT_EQ(automation::ActiveWindow(), boxes[0].box);
     // The caller waits as a stopped thread would.
     EXPECT_EQ(platform::host::QueryThreadStatus(static_cast<TID>(tid)), platform::host::ThreadStatus::waiting);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,11 +56,27 @@ Rect ClientIn(const Rect& now, const Rect& before, const Rect& client) {
             now.width - (before.width - client.width), now.height - (before.height - client.height)};
 }
 
+class Maximising : public WithWindowManager {
+protected:
+    // Waits until the frame's geometry meets `wanted` and stays the same over
+    // a tenth of a second (a window manager may size and move in two steps).
+    bool Settles(const std::function<bool(const Rect&)>& wanted, Rect* settled) const {
+        return WaitUntil([&] {
+            const Rect first = Geometry(frame_);
+            if (!wanted(first)) return false;
+            std::this_thread::sleep_for(100ms);
+            *settled = Geometry(frame_);
+            return settled->left == first.left && settled->top == first.top && settled->width == first.width &&
+                   settled->height == first.height;
+        });
+    }
+};
+
 // The 1200 x 900 picture fills the frame's client at first. Maximised, the
 // client is larger: the picture is centred and neither bar scrolls; restored,
 // the view is back at the top-left corner, and each slider dragged to its end
 // shows the picture's far edge, so both ranges fit the client again.
-TEST_F(WithWindowManager, MaximiseAndRestoreLayTheFrameOutAtEachSize) {
+TEST_F(Maximising, MaximiseAndRestoreLayTheFrameOutAtEachSize) {
     ShowLargePicture();
     ASSERT_FALSE(HasFatalFailure());
     const Rect normal = Geometry(frame_);
@@ -67,7 +84,7 @@ TEST_F(WithWindowManager, MaximiseAndRestoreLayTheFrameOutAtEachSize) {
 
     ASSERT_EQ(RunX11Tool({"wmctrl", "-i", "-r", frame_, "-b", "add,maximized_vert,maximized_horz"}), 0);
     Rect big;
-    ASSERT_TRUE(WaitUntil([&] { return (big = Geometry(frame_)).width > normal.width + 200; })) << "not maximised";
+    ASSERT_TRUE(Settles([&](const Rect& r) { return r.width > normal.width + 200; }, &big)) << "not maximised";
     client_ = ClientIn(big, normal, client);
     ASSERT_GT(client_.width, 1200);
     ASSERT_GT(client_.height, 900);
@@ -77,8 +94,11 @@ TEST_F(WithWindowManager, MaximiseAndRestoreLayTheFrameOutAtEachSize) {
     EXPECT_TRUE(ShowsPicture(left, top, 1200, 900, 0, 0)) << "the arrows scrolled a picture that fits";
 
     ASSERT_EQ(RunX11Tool({"wmctrl", "-i", "-r", frame_, "-b", "remove,maximized_vert,maximized_horz"}), 0);
-    ASSERT_TRUE(WaitUntil([&] { return Geometry(frame_).width == normal.width; })) << "not restored";
-    client_ = ClientIn(Geometry(frame_), normal, client);
+    Rect restored;
+    ASSERT_TRUE(Settles(
+        [&](const Rect& r) { return r.width == normal.width && r.height == normal.height; }, &restored))
+        << "not restored";
+    client_ = ClientIn(restored, normal, client);
     const int w = client_.width, h = client_.height;
     EXPECT_TRUE(ShowsPicture(0, 0, w, h, 0, 0)) << "the restored view is not at the top-left corner";
     // Each slider starts right after its bar's first arrow.

@@ -22,6 +22,11 @@ TEST_F(ViewerTest, StartUpShowsTheAboutDialogOverAnIdleWindow) {
     const HWND about = Front();
     ASSERT_NE(about, 0u);
     EXPECT_NE(automation::FindWindow({.text = "KELVO Viewer", .parent = about}), 0u);
+    // The window manager draws the frame's title bar, buttons and border, and
+    // nothing around a dialog whose template asks for no frame parts.
+    EXPECT_EQ(automation::NativeFrameParts(frame_),
+              ULONG{FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_SIZEBORDER});
+    EXPECT_EQ(automation::NativeFrameParts(about), 0u);
     Press(VK_NEWLINE);
     EXPECT_EQ(Front(), 0u);
     EXPECT_TRUE(automation::HasNativeIcon(frame_));

@@ -78,6 +78,9 @@ HWND ActiveWindow();
 std::string NativeTitle(HWND topLevel);
 // Whether the display's window got an icon.
 bool HasNativeIcon(HWND topLevel);
+// The frame parts (FCF_TITLEBAR, FCF_SYSMENU, FCF_MINBUTTON, FCF_MAXBUTTON,
+// FCF_SIZEBORDER) the native window manager is asked to draw for it.
+ULONG NativeFrameParts(HWND topLevel);
 
 // The attributes of the menu item `id` (MM_QUERYITEMATTR, pull-downs
 // included), masked with `mask`.
