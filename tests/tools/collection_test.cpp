@@ -282,7 +282,7 @@ TEST_F(CollectionTest, APictureThatIsThereAlreadyIsKeptUnlessForced) {
     std::ofstream(out_ / "A.png") << "older";
     ToolRun run = Decode({(in_ / "A.GIF").string(), "--out", out_.string()});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(Summary(run), "1 accepted, 0 refused, 0 with reports (1 pictures already there and kept)");
+    EXPECT_EQ(Summary(run), "1 accepted, 0 refused, 0 with reports (1 already there, kept)");
     EXPECT_EQ(ReadFile(out_ / "A.png"), "older");
 
     run = Decode({(in_ / "A.GIF").string(), "--out", out_.string(), "--force", "--format", "ppm"});
@@ -389,10 +389,29 @@ TEST_F(CollectionTest, AFileThatTakesTooLongOrAWorkerThatDiesIsRecordedAndTheBat
     kill(worker, SIGKILL);
     run = Finish(parent, scratch_);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(Summary(run), "1 accepted, 1 refused, 0 with reports (1 lost with their worker)");
+    EXPECT_EQ(Summary(run), "1 accepted, 1 refused, 0 with reports (1 worker died)");
     records = Records(report);
     EXPECT_EQ(records.at(fifo.string())["status"], "worker died");
     EXPECT_EQ(records.at((in_ / "A.GIF").string())["status"], "accepted");
+}
+
+// Accepted by its header, but a screen of no pels has no master bitmap: no
+// picture, as in the one-file form (its status 3), and counted apart.
+TEST_F(CollectionTest, AFileWithoutABitmapHasNoPicture) {
+    GifWriter empty;
+    empty.Header(0, 5, Map4()).Trailer();
+    const fs::path path = dir_.path() / "empty.gif";
+    ASSERT_TRUE(empty.Save(path.string()));
+    const fs::path report = dir_.path() / "r.jsonl";
+    const ToolRun run = Decode({path.string(), "--out", out_.string(), "--report", report.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Summary(run), "0 accepted, 1 refused, 0 with reports (1 without a bitmap)");
+    EXPECT_TRUE(Tree(out_).empty());
+    const Json record = Records(report).at(path.string());
+    EXPECT_EQ(record["status"], "no bitmap");
+    EXPECT_EQ(record["output"], nullptr);
+    EXPECT_EQ(record["screen"]["width"], 0);
+    EXPECT_EQ(record["blocks"].back(), (Json{{"type", "trailer"}, {"offset", 25}, {"length", 1}, {"bytes_after", 0}}));
 }
 
 // Corrupt codes can reach table entries above the free slot, which hold what
