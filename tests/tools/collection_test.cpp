@@ -395,6 +395,29 @@ TEST_F(CollectionTest, AFileThatTakesTooLongOrAWorkerThatDiesIsRecordedAndTheBat
     EXPECT_EQ(records.at((in_ / "A.GIF").string())["status"], "accepted");
 }
 
+// 100,000 extension blocks: a description of several megabytes, which the
+// worker keeps in a scratch file past a few, comes out whole and in order.
+TEST_F(CollectionTest, AFileOfManyBlocksIsDescribedWhole) {
+    GifWriter many;
+    many.Header(1, 1, Map4());
+    constexpr size_t kExtensions = 100000;
+    for (size_t i = 0; i < kExtensions; ++i) many.Raw({0x21, 0xFE, 0x00});
+    many.Trailer();
+    const fs::path path = dir_.path() / "many.gif";
+    ASSERT_TRUE(many.Save(path.string()));
+    const fs::path report = dir_.path() / "r.jsonl";
+    ASSERT_EQ(Decode({path.string(), "--report", report.string()}).status, 0);
+    EXPECT_GT(fs::file_size(report), size_t{5} << 20);  // past the 4 MiB the worker keeps in memory
+    const Json record = Records(report).at(path.string());
+    const Json& blocks = record["blocks"];
+    ASSERT_EQ(blocks.size(), 3 + kExtensions + 1);
+    for (size_t i = 0; i < kExtensions; ++i) {
+        const Json expected = {{"type", "extension"}, {"offset", 25 + 3 * i}, {"length", 3}, {"function_code", 0xFE}};
+        if (blocks[3 + i] != expected) FAIL() << i << ": " << blocks[3 + i].dump();
+    }
+    EXPECT_EQ(blocks.back()["offset"], 25 + 3 * kExtensions);
+}
+
 // Accepted by its header, but a screen of no pels has no master bitmap: no
 // picture, as in the one-file form (its status 3), and counted apart.
 TEST_F(CollectionTest, AFileWithoutABitmapHasNoPicture) {
