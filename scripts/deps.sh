@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing KELVO need,
-# and only those that are missing, so that a second run costs one dpkg query.
+# and only those that are missing: one dpkg query lists which of them are installed.
 set -euo pipefail
 
 packages=(
@@ -9,14 +9,20 @@ packages=(
   libsdl2-dev libx11-dev libxtst-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei libpng-dev
   libgif-dev imagemagick netpbm
   nlohmann-json3-dev
-  clang libclang-rt-14-dev
+  # The unversioned runtime package follows the unversioned clang, so the two move to a new
+  # version together (the sanitizer and libFuzzer runtimes must match the compiler).
+  clang libclang-rt-dev
   xvfb xdotool x11-utils openbox wmctrl
 )
 
+# Packages dpkg has never heard of print no line (and make the query fail), so they count as missing.
+declare -A installed=()
+while read -r name want ok state; do
+  if [[ "$want $ok $state" == "install ok installed" ]]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
