@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/decode_differential.h"
 #include "support/encoders.h"
 #include "support/gif_writer.h"
 #include "support/oracle.h"
@@ -47,6 +48,8 @@ void ExpectDecodesLikeTheOracle(const std::string& path) {
     for (const auto& [title, text] : decoded.reports) ADD_FAILURE() << "report: " << title << ": " << text;
     EXPECT_TRUE(SamePicture(*expected, decoded.width, decoded.height, decoded.pels));
     ExpectTheSameUnderShortReads(path, decoded);
+    const DecoderDifference difference = CompareWithReference(path);
+    EXPECT_TRUE(difference.same) << "against the reference decoder: " << difference.what;
 }
 
 struct ImageLayout {
@@ -264,6 +267,8 @@ TEST(ShortReads, EveryFuzzInputDecodesAsWithWholeReads) {
             SCOPED_TRACE(entry.path().filename().string());
             ClearDecoderTables();
             ExpectTheSameUnderShortReads(entry.path().string(), DecodeGifFile(entry.path().string()));
+            const DecoderDifference difference = CompareWithReference(entry.path().string());
+            EXPECT_TRUE(difference.same) << "against the reference decoder: " << difference.what;
             ++inputs;
         }
     }
