@@ -19,7 +19,7 @@ void PackRow(const uint32_t* in, size_t width, unsigned char* out) {
 
 }  // namespace
 
-bool WritePpm(std::FILE* out, int width, int height, const uint32_t* topRow, std::ptrdiff_t rowStep) {
+bool WritePpm(std::FILE* out, int width, int height, const std::function<const uint32_t*(int y)>& row) {
     if (std::fprintf(out, "P6\n%d %d\n255\n", width, height) < 0) return false;
     if (width <= 0 || height <= 0) return std::fflush(out) == 0;
     const size_t rowBytes = static_cast<size_t>(width) * 3;
@@ -31,8 +31,7 @@ bool WritePpm(std::FILE* out, int width, int height, const uint32_t* topRow, std
     for (size_t y = 0; y < static_cast<size_t>(height);) {
         const size_t rows = std::min(chunkRows, static_cast<size_t>(height) - y);
         for (size_t i = 0; i < rows; ++i)
-            PackRow(topRow + static_cast<std::ptrdiff_t>(y + i) * rowStep, static_cast<size_t>(width),
-                    chunk.get() + i * rowBytes);
+            PackRow(row(static_cast<int>(y + i)), static_cast<size_t>(width), chunk.get() + i * rowBytes);
         if (std::fwrite(chunk.get(), 1, rows * rowBytes, out) != rows * rowBytes) return false;
         y += rows;
     }

@@ -39,6 +39,21 @@ bool UseBitmapPels(HBITMAP hbm, const std::function<void(const BitmapRows&)>& us
     return true;
 }
 
+bool ReadBitmapLines(HBITMAP hbm, const std::function<void(int width, int height, const LineReader& read)>& use) {
+    std::shared_ptr<graphics::Bitmap> bitmap;
+    {
+        graphics::Registry& registry = graphics::GetRegistry();
+        std::lock_guard lock(registry.mutex);
+        bitmap = registry.bitmaps.Share(hbm);
+    }
+    if (bitmap == nullptr) return false;
+    std::lock_guard lock(bitmap->pelsMutex);
+    const graphics::BitmapStore& store = bitmap->store;
+    const auto width = static_cast<size_t>(store.Width());
+    use(store.Width(), store.Height(), [&store, width](int line, uint32_t* out) { store.ReadPels(0, line, width, out); });
+    return true;
+}
+
 HBITMAP SelectedBitmap(HPS hps) {
     graphics::Registry& registry = graphics::GetRegistry();
     std::lock_guard lock(registry.mutex);
