@@ -50,15 +50,20 @@ static BYTE suffix[TABLE_SIZE];
 static BYTE stack[STACK_SIZE];
 static PBYTE pbStack;
 
-// What the fast path knows of an entry added since the last clear code: the
-// pels of its string (0 when its chain leaves those entries), the code at the
-// root of its chain (its first pel), its last ((length - 1) % 8) + 1 pels in
-// a word (the first of them in the low byte), and the entry whose string is
-// the rest (a multiple of 8 pels long), -1 when there is no rest.
-static USHORT stringLength[TABLE_SIZE];
-static SHORT stringRoot[TABLE_SIZE];
-static uint64_t stringTail[TABLE_SIZE];
-static SHORT tailPrefix[TABLE_SIZE];
+// What the fast path knows of a code below sNewCodes (a single pel) or of an
+// entry added since the last clear code: its last ((length - 1) % 8) + 1
+// pels in a word (the first of them in the low byte), the pels of its string
+// (0 when its chain leaves those entries), the entry whose string is the
+// rest (a multiple of 8 pels long, -1 when there is no rest), and the code at
+// the root of its chain (its first pel). One entry fills 16 bytes.
+typedef struct _LZWSTRING {
+    uint64_t ullTail;
+    USHORT usLength;
+    SHORT sTailPrefix;
+    SHORT sRoot;
+    SHORT sUnused;
+} LZWSTRING;
+static LZWSTRING strings[TABLE_SIZE];
 // A string written out of line: the longest string plus a word's overrun.
 static BYTE abString[STACK_SIZE + 8];
 
@@ -196,33 +201,41 @@ LZW_INLINE SHORT ReadCode(LZWRUN* pRun, HWND hWnd) {
         }
         if (pRun->cBits < pRun->sSize && !TakeNextSubBlock(pRun, hWnd)) return -1;
     }
-    const SHORT sResult = (SHORT)(pRun->ullBits & bCodeMask[pRun->sSize]);
+    const SHORT sResult = (SHORT)(pRun->ullBits & (((uint64_t)1 << pRun->sSize) - 1));
     pRun->ullBits >>= pRun->sSize;
     pRun->cBits = (SHORT)(pRun->cBits - pRun->sSize);
     return sResult;
 }
 
-// A single pel, or an entry whose string the fast path knows.
+// A single pel, or an entry whose string the fast path knows (the clear and
+// ending codes never get here).
 LZW_INLINE BOOL IsKnownString(const LZWRUN* pRun, SHORT sCodeNow) {
-    return sCodeNow < sNewCodes || (sCodeNow < pRun->sSlot && stringLength[sCodeNow] != 0);
+    return sCodeNow < pRun->sSlot && strings[sCodeNow].usLength != 0;
 }
 
-LZW_INLINE SHORT KnownLength(SHORT sCodeNow) { return sCodeNow < sNewCodes ? 1 : (SHORT)stringLength[sCodeNow]; }
+LZW_INLINE SHORT KnownLength(SHORT sCodeNow) { return (SHORT)strings[sCodeNow].usLength; }
 
-LZW_INLINE SHORT KnownRoot(SHORT sCodeNow) { return sCodeNow < sNewCodes ? sCodeNow : stringRoot[sCodeNow]; }
+LZW_INLINE SHORT KnownRoot(SHORT sCodeNow) { return strings[sCodeNow].sRoot; }
+
+// The codes below the clear code stand for their own pel, stored as its low
+// eight bits.
+static void NoteSinglePels(void) {
+    for (SHORT sPel = 0; sPel < sNewCodes; sPel++) {
+        strings[sPel].ullTail = (BYTE)sPel;
+        strings[sPel].usLength = (USHORT)(sPel < sClearCode ? 1 : 0);
+        strings[sPel].sTailPrefix = -1;
+        strings[sPel].sRoot = sPel;
+    }
+}
 
 // Writes the known string of sCodeNow, sLength pels, at pbTo, front to back
 // in words; up to 7 bytes past its end are overwritten too.
 LZW_INLINE void WriteKnownString(PBYTE pbTo, SHORT sCodeNow, SHORT sLength) {
-    if (sCodeNow < sNewCodes) {
-        *pbTo = (BYTE)sCodeNow;
-        return;
-    }
     PBYTE pbAt = pbTo + sLength - (((sLength - 1) & 7) + 1);
-    memcpy(pbAt, &stringTail[sCodeNow], 8);
-    for (SHORT sRest = tailPrefix[sCodeNow]; sRest >= 0; sRest = tailPrefix[sRest]) {
+    memcpy(pbAt, &strings[sCodeNow].ullTail, 8);
+    for (SHORT sRest = strings[sCodeNow].sTailPrefix; sRest >= 0; sRest = strings[sRest].sTailPrefix) {
         pbAt -= 8;
-        memcpy(pbAt, &stringTail[sRest], 8);
+        memcpy(pbAt, &strings[sRest].ullTail, 8);
     }
 }
 
@@ -264,27 +277,18 @@ LZW_INLINE void EmitKnownString(LZWRUN* pRun, HWND hWnd, SHORT sCodeNow, BOOL fE
 // Records what the fast path knows of the entry at sSlot, which extends the
 // string of sPrefix by the pel bLast.
 LZW_INLINE void NoteEntry(const LZWRUN* pRun, SHORT sPrefix, BYTE bLast) {
-    const SHORT sNew = pRun->sSlot;
-    if (sPrefix < sNewCodes) {
-        stringLength[sNew] = 2;
-        stringRoot[sNew] = sPrefix;
-        stringTail[sNew] = (uint64_t)(BYTE)sPrefix | (uint64_t)bLast << 8;
-        tailPrefix[sNew] = -1;
-    } else if (sPrefix < sNew && stringLength[sPrefix] != 0) {
-        const USHORT usLength = stringLength[sPrefix];
-        const SHORT cInTail = (SHORT)(((usLength - 1) & 7) + 1);
-        stringLength[sNew] = (USHORT)(usLength + 1);
-        stringRoot[sNew] = stringRoot[sPrefix];
-        if (cInTail == 8) {
-            stringTail[sNew] = bLast;
-            tailPrefix[sNew] = sPrefix;
-        } else {
-            stringTail[sNew] = stringTail[sPrefix] | (uint64_t)bLast << (8 * cInTail);
-            tailPrefix[sNew] = tailPrefix[sPrefix];
-        }
-    } else {
-        stringLength[sNew] = 0;
+    LZWSTRING* pNew = &strings[pRun->sSlot];
+    const LZWSTRING* pPrefix = &strings[sPrefix];
+    if (sPrefix >= pRun->sSlot || pPrefix->usLength == 0) {
+        pNew->usLength = 0;
+        return;
     }
+    const SHORT cInTail = (SHORT)(((pPrefix->usLength - 1) & 7) + 1);
+    const BOOL fNewWord = cInTail == 8;
+    pNew->ullTail = fNewWord ? bLast : pPrefix->ullTail | (uint64_t)bLast << (8 * (cInTail & 7));
+    pNew->sTailPrefix = fNewWord ? sPrefix : pPrefix->sTailPrefix;
+    pNew->usLength = (USHORT)(pPrefix->usLength + 1);
+    pNew->sRoot = pPrefix->sRoot;
 }
 
 // Adds the entry of the code just decoded, whose string begins with sRoot,
@@ -386,6 +390,7 @@ __attribute__((flatten)) USHORT DecodeImage(HWND hWnd) {
     pDecodeBufferSave = pbDecodeBuffer = (PBYTE)MAKEP(selDecodeBuffer, 0);
     pbStack = stack;
     sBufferCount = (SHORT)(sImageWidth - sNumBytesToAdd);
+    NoteSinglePels();
 
     run.ullBits = 0;
     run.cBits = 0;

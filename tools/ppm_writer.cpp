@@ -1,6 +1,7 @@
 #include "tools/ppm_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace kelvo {
@@ -8,8 +9,20 @@ namespace {
 
 constexpr size_t kChunkBytes = size_t{1} << 20;
 
+// A pel 0x??RRGGBB as the bytes R, G, B (and one more) in a little-endian word.
+inline uint32_t RgbBytes(uint32_t pel) { return __builtin_bswap32(pel) >> 8; }
+
+// Four pels at a time into twelve bytes, the rest one by one.
 void PackRow(const uint32_t* in, size_t width, unsigned char* out) {
-    for (size_t x = 0; x < width; ++x, out += 3) {
+    size_t x = 0;
+    for (; x + 4 <= width; x += 4, out += 12) {
+        const uint64_t first = uint64_t{RgbBytes(in[x])} | uint64_t{RgbBytes(in[x + 1])} << 24 |
+                               uint64_t{RgbBytes(in[x + 2])} << 48;
+        const uint32_t last = RgbBytes(in[x + 2]) >> 16 | RgbBytes(in[x + 3]) << 8;
+        std::memcpy(out, &first, 8);
+        std::memcpy(out + 8, &last, 4);
+    }
+    for (; x < width; ++x, out += 3) {
         const uint32_t pel = in[x];
         out[0] = static_cast<unsigned char>(pel >> 16);
         out[1] = static_cast<unsigned char>(pel >> 8);

@@ -53,8 +53,17 @@ void BitmapStore::StoreBgrLines(int32_t first, int32_t count, size_t width, cons
 void BitmapStore::ReadPels(int32_t x, int32_t y, size_t count, uint32_t* out) const {
     const size_t start = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
     if (pendingFill_) {
-        std::fill_n(out, count, *pendingFill_);
-        if (pendingCopy_) CopyPendingInto(out, x, y, count);
+        // The fill shows around the copy that waits, if any.
+        size_t from = count, to = count;
+        if (pendingCopy_ && y >= pendingCopy_->area.bottom && y < pendingCopy_->area.top) {
+            const auto n = static_cast<int64_t>(count);
+            from = static_cast<size_t>(std::clamp<int64_t>(int64_t{pendingCopy_->area.left} - x, 0, n));
+            to = static_cast<size_t>(std::clamp<int64_t>(int64_t{pendingCopy_->area.right} - x, 0, n));
+            if (from < to) CopyPendingInto(out, x, y, count);
+        }
+        if (from >= to) from = to = count;
+        std::fill_n(out, from, *pendingFill_);
+        std::fill_n(out + to, count - to, *pendingFill_);
     } else if (indexed_) {
         const uint8_t* in = indexed_->data() + start;
         const uint32_t* lookup = table_.pels.data();
