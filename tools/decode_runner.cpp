@@ -5,7 +5,6 @@
 // report goes, as it is raised, to the caller's sink or into the result.
 #include "tools/decode_runner.h"
 
-#include <algorithm>
 #include <mutex>
 #include <string.h>
 
@@ -104,17 +103,16 @@ DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSi
             result.width = MasterBitmapInfoHeader.cx;
             result.height = MasterBitmapInfoHeader.cy;
         } else if (hMasterBitmap != 0) {
-            // One copy, flipped: the bitmap's row 0 is its bottom line.
-            platform::host::UseBitmapPels(hMasterBitmap, [&](const platform::host::BitmapRows& rows) {
-                result.outcome = DecodedFile::Outcome::accepted;
-                result.width = rows.width;
-                result.height = rows.height;
-                const auto width = static_cast<size_t>(rows.width);
-                result.pels.resize(width * static_cast<size_t>(rows.height));
-                for (int y = 0; y < rows.height; ++y)
-                    std::copy_n(rows.pels + static_cast<size_t>(y) * width, width,
-                                result.pels.data() + static_cast<size_t>(rows.height - 1 - y) * width);
-            });
+            // Line by line, flipped: the bitmap's line 0 is its bottom one.
+            platform::host::ReadBitmapLines(
+                hMasterBitmap, [&](int width, int height, const platform::host::LineReader& read) {
+                    result.outcome = DecodedFile::Outcome::accepted;
+                    result.width = width;
+                    result.height = height;
+                    result.pels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+                    for (int y = 0; y < height; ++y)
+                        read(height - 1 - y, result.pels.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+                });
         }
     }
 
