@@ -49,7 +49,6 @@ public:
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
     Rect Bounds() const { return {0, 0, width_, height_}; }
-    bool KeepsIndices() const { return indexed_ != nullptr; }
 
     // `count` lines from `first` upwards, `stride` bytes apart, their first
     // `width` pels each (the caller has clipped lines and width to the bitmap).
