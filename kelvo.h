@@ -72,6 +72,14 @@ typedef struct _DECODEPARAM {
     ULONG ulSemTrigger;
 } DECODEPARAM;
 
+// The function code of the last extension block read; it is not otherwise
+// examined.
+extern BYTE bExtFunctionCode;
+// For tools that describe a file block by block (NULL in the viewer): called
+// on the decoder thread each time the block loop has read a byte into
+// bCurrentByte, before that byte is acted on.
+extern void (*pfnNoteBlock)(void);
+
 void BuildImageDescriptor(HWND hWnd);
 USHORT DecodeImage(HWND hWnd);
 SHORT GetNextCode(HWND hWnd);

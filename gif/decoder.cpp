@@ -5,10 +5,11 @@
 #include "kelvo.h"
 
 PFNDECODEIMAGE pfnDecodeImage = DecodeImage;
+BYTE bExtFunctionCode;
+void (*pfnNoteBlock)(void);
 
 void ProcessData(void* Params) {
     DECODEPARAM* pParams = (DECODEPARAM*)Params;
-    BYTE bExtFunctionCode;
     SHORT sExtBlockCount;
     SHORT sByte;
     SHORT i;
@@ -23,6 +24,7 @@ void ProcessData(void* Params) {
             sByte = GetByte(pParams->hWnd);
             if (sByte == -1) break;
             bCurrentByte = (BYTE)sByte;
+            if (pfnNoteBlock != NULL) pfnNoteBlock();
 
             if (bCurrentByte == 0x3B) break;  // ";" trailer
 
@@ -36,7 +38,6 @@ void ProcessData(void* Params) {
                 sByte = GetByte(pParams->hWnd);
                 if (sByte == -1) goto EndOfStream;
                 bExtFunctionCode = (BYTE)sByte;
-                (void)bExtFunctionCode;
                 for (;;) {
                     sExtBlockCount = GetByte(pParams->hWnd);
                     if (sExtBlockCount == -1) goto EndOfStream;

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libxtst-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei libpng-dev
   libgif-dev imagemagick netpbm
+  nlohmann-json3-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils openbox wmctrl
 )

@@ -6,10 +6,12 @@
 #include "tools/decode_runner.h"
 
 #include <mutex>
+#include <optional>
 #include <string.h>
 
 #include "kelvo.h"
 #include "platform/host/graphics.h"
+#include "platform/host/kernel.h"
 #include "platform/host/window.h"
 
 namespace kelvo {
@@ -70,11 +72,15 @@ Runner& StartRunner() {
 
 }  // namespace
 
-DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSink& sink) {
+DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSink& sink,
+                          const std::function<void(bool accepted)>& onHeader) {
     Runner& runner = StartRunner();
     DecodedFile result;
 
-    if (path.size() >= sizeof szGlobalFileName) {
+    // The program's name for the file (C:\..., a backslash inside a name as
+    // '/'), so that its reader opens exactly the file given.
+    const std::optional<std::string> name = platform::host::ProgramPath(path);
+    if (!name || name->size() >= sizeof szGlobalFileName) {
         const std::string text = path + " is longer than a path may be";
         if (sink)
             sink("File Error", text);
@@ -87,9 +93,11 @@ DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSi
         runner.sink = sink ? &sink : nullptr;
         runner.result = &result;
     }
-    memcpy(szGlobalFileName, path.c_str(), path.size() + 1);
+    memcpy(szGlobalFileName, name->c_str(), name->size() + 1);
 
-    if (ProcessHeader(runner.hwnd)) {
+    const USHORT accepted = ProcessHeader(runner.hwnd);
+    if (onHeader) onHeader(accepted != 0);
+    if (accepted) {
         runner.params.hWnd = runner.hwnd;
         DosSemClear(&runner.params.ulSemTrigger);
         QMSG qmsg;
@@ -103,15 +111,19 @@ DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSi
             result.width = MasterBitmapInfoHeader.cx;
             result.height = MasterBitmapInfoHeader.cy;
         } else if (hMasterBitmap != 0) {
-            // Line by line, flipped: the bitmap's line 0 is its bottom one.
+            // Line by line, flipped (the bitmap's line 0 is its bottom one), and
+            // appended top first with no zeroing before the copy.
             platform::host::ReadBitmapLines(
                 hMasterBitmap, [&](int width, int height, const platform::host::LineReader& read) {
                     result.outcome = DecodedFile::Outcome::accepted;
                     result.width = width;
                     result.height = height;
-                    result.pels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-                    for (int y = 0; y < height; ++y)
-                        read(height - 1 - y, result.pels.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+                    std::vector<uint32_t> line(static_cast<size_t>(width));
+                    result.pels.reserve(line.size() * static_cast<size_t>(height));
+                    for (int y = height - 1; y >= 0; --y) {
+                        read(y, line.data());
+                        result.pels.insert(result.pels.end(), line.begin(), line.end());
+                    }
                 });
         }
     }

@@ -32,6 +32,10 @@ using ReportSink = std::function<void(const std::string& caption, const std::str
 // reports takes no more memory than one of none; without one, the reports
 // are collected in the result. The platform's own record of reports keeps
 // none of them either way.
-DecodedFile DecodeGifFile(const std::string& path, bool wantPels = true, const ReportSink& sink = {});
+// `onHeader`, if given, runs on the calling thread once the header has been
+// read (accepted or not), before the decoder thread takes the file: the screen
+// state and an accepted file's palette block can be read there.
+DecodedFile DecodeGifFile(const std::string& path, bool wantPels = true, const ReportSink& sink = {},
+                          const std::function<void(bool accepted)>& onHeader = {});
 
 }  // namespace kelvo

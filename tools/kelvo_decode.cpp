@@ -2,7 +2,12 @@
 // header reader and decoder thread and writes the master bitmap as binary PPM.
 // Each report is printed as TITLE<TAB>TEXT the moment it is raised, and
 // answered OK; none is kept. Exit status: 0 written, 1 refused, 2 usage, 3
-// accepted but no master bitmap could be made.
+// accepted but no master bitmap could be made. Any other command line
+// (options, folders, many files) is the collection form (tools/collection/).
+// The input is named as the program names it, and reports show that name: an
+// absolute path as "C:\" followed by its folders with backslashes, a relative
+// one with backslashes, and a backslash inside a file name as '/', so that a
+// name such as x\..\secret.gif opens that one file and no other.
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -10,6 +15,7 @@
 
 #include "kelvo.h"
 #include "platform/host/graphics.h"
+#include "tools/collection/batch.h"
 #include "tools/decode_runner.h"
 #include "tools/ppm_writer.h"
 
@@ -49,10 +55,7 @@ void PrintReport(const std::string& title, const std::string& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kelvo-decode INPUT.gif OUTPUT.ppm\n");
-        return 2;
-    }
+    if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') return kelvo::collection::RunBatch(argc, argv);
     // The master bitmap stays where the decoder left it; the PPM is written
     // straight from its pels.
     const kelvo::DecodedFile decoded = kelvo::DecodeGifFile(argv[1], false, PrintReport);

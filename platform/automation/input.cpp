@@ -2,6 +2,9 @@
 // queue, which the window thread takes one at a time through the same routing
 // as the sdl display's. A mouse action moves the pointer to its place first.
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 #include "automation/support.h"
 #include "platform/host/automation.h"
@@ -46,17 +49,39 @@ void Key(EventType type, USHORT vk, char32_t character, Modifiers m) {
     Display().Inject(e);
 }
 
-bool Mouse(EventType type, HWND hwnd, POINTL at, int button) {
+// Where a window's points go on the display: its top-level window's native
+// window and the window's offset in it.
+struct Target {
+    display::WindowId native = 0;
     POINTL offset{};
-    const display::WindowId native = NativeOf(hwnd, &offset);
-    if (native == 0) return false;
+};
+
+std::optional<Target> TargetOf(HWND hwnd) {
+    Target target;
+    target.native = NativeOf(hwnd, &target.offset);
+    if (target.native == 0) return std::nullopt;
+    return target;
+}
+
+void Inject(const Target& target, EventType type, POINTL at, int button) {
     Display().Inject(InputEvent{.type = type,
-                                .window = native,
+                                .window = target.native,
                                 .button = button,
-                                .x = static_cast<int>(offset.x + at.x),
-                                .y = static_cast<int>(offset.y + at.y)});
+                                .x = static_cast<int>(target.offset.x + at.x),
+                                .y = static_cast<int>(target.offset.y + at.y)});
+}
+
+// A gesture of several events is aimed once, as a person's hand is: the
+// window may go while the window thread takes the first events (a double
+// click that closes a dialog), and the rest still arrive, where it was.
+bool Gesture(HWND hwnd, std::initializer_list<std::pair<EventType, POINTL>> events, int button) {
+    const std::optional<Target> target = TargetOf(hwnd);
+    if (!target) return false;
+    for (const auto& [type, at] : events) Inject(*target, type, at, type == EventType::MouseMove ? 0 : button);
     return true;
 }
+
+bool Mouse(EventType type, HWND hwnd, POINTL at, int button) { return Gesture(hwnd, {{type, at}}, button); }
 
 bool Native(HWND topLevel, InputEvent e) {
     e.window = NativeOf(topLevel);
@@ -94,27 +119,55 @@ void TypeText(std::string_view utf8) {
 }
 
 bool MouseDown(HWND hwnd, POINTL at, int button) {
-    return Mouse(EventType::MouseMove, hwnd, at, 0) && Mouse(EventType::ButtonDown, hwnd, at, button);
+    return Gesture(hwnd, {{EventType::MouseMove, at}, {EventType::ButtonDown, at}}, button);
 }
 
 bool MouseUp(HWND hwnd, POINTL at, int button) { return Mouse(EventType::ButtonUp, hwnd, at, button); }
 
 bool MouseMove(HWND hwnd, POINTL at) { return Mouse(EventType::MouseMove, hwnd, at, 0); }
 
-bool Click(HWND hwnd, POINTL at, int button) { return MouseDown(hwnd, at, button) && MouseUp(hwnd, at, button); }
+bool Click(HWND hwnd, POINTL at, int button) {
+    return Gesture(hwnd, {{EventType::MouseMove, at}, {EventType::ButtonDown, at}, {EventType::ButtonUp, at}}, button);
+}
 
 bool DoubleClick(HWND hwnd, POINTL at) {
-    return Click(hwnd, at) && Mouse(EventType::ButtonDoubleClick, hwnd, at, 1) && MouseUp(hwnd, at, 1);
+    return Gesture(hwnd,
+                   {{EventType::MouseMove, at},
+                    {EventType::ButtonDown, at},
+                    {EventType::ButtonUp, at},
+                    {EventType::ButtonDoubleClick, at},
+                    {EventType::ButtonUp, at}},
+                   1);
 }
 
 bool Drag(HWND hwnd, POINTL from, POINTL to, int steps) {
-    if (!MouseDown(hwnd, from)) return false;
+    const std::optional<Target> target = TargetOf(hwnd);
+    if (!target) return false;
+    Inject(*target, EventType::MouseMove, from, 0);
+    Inject(*target, EventType::ButtonDown, from, 1);
     steps = std::max(steps, 1);
     for (int i = 1; i <= steps; ++i) {
         const POINTL at{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
-        if (!MouseMove(hwnd, at)) return false;
+        Inject(*target, EventType::MouseMove, at, 0);
     }
-    return MouseUp(hwnd, to);
+    Inject(*target, EventType::ButtonUp, to, 1);
+    return true;
+}
+
+bool Wheel(HWND hwnd, POINTL at, int notchesUp, int notchesRight, Modifiers modifiers) {
+    POINTL offset{};
+    const display::WindowId native = NativeOf(hwnd, &offset);
+    if (native == 0 || !Mouse(EventType::MouseMove, hwnd, at, 0)) return false;
+    Display().Inject(InputEvent{.type = EventType::Wheel,
+                                .window = native,
+                                .shift = modifiers.shift,
+                                .ctrl = modifiers.ctrl,
+                                .alt = modifiers.alt,
+                                .x = static_cast<int>(offset.x + at.x),
+                                .y = static_cast<int>(offset.y + at.y),
+                                .scrollY = notchesUp,
+                                .scrollX = notchesRight});
+    return true;
 }
 
 POINTL Centre(HWND hwnd) {

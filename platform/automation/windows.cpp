@@ -109,6 +109,14 @@ bool HasNativeIcon(HWND topLevel) {
     return state && state->icon.has_value();
 }
 
+ULONG NativeFrameParts(HWND topLevel) {
+    display::HeadlessDisplay* d = Headless();
+    const display::WindowId native = NativeOf(topLevel);
+    if (d == nullptr || native == 0) return 0;
+    const auto state = d->Query(native);
+    return state ? state->frameParts : 0;
+}
+
 USHORT MenuItemAttributes(HWND menu, USHORT id, USHORT mask) {
     return SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(mask)));
 }

@@ -31,6 +31,7 @@ HWND CreateDialog(const DialogPlan& plan, HWND owner, PFNWP procedure, display::
                              nullptr};
     const HWND dialog = window::CreateTopLevel(kind, frame);
     if (dialog == 0) return 0;
+    window::SetNativeFrame(dialog, plan.createFlags);
     WinSubclassWindow(dialog, procedure);
     auto record = std::make_shared<DialogRecord>(dialog);
     AddDialog(record);

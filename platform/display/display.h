@@ -87,6 +87,7 @@ enum class EventType {
     FocusGained,  // the native input focus
     FocusLost,
     Expose,       // the native window lost its pels: present it again
+    Wheel,        // the mouse wheel at x, y: scrollX, scrollY notches
 };
 
 struct InputEvent {
@@ -110,15 +111,27 @@ struct InputEvent {
     // Resize: the new size (and x, y its place).
     int width = 0;
     int height = 0;
+    // Wheel: notches up (positive) or down, and right (positive) or left.
+    int scrollY = 0;
+    int scrollX = 0;
 };
+
+// The frame creation flags whose parts the native window manager draws: the
+// title bar, the system menu (with its close), the minimise and maximise
+// buttons and the sizing border. Every other part is the window system's.
+inline constexpr ULONG kNativeFrameParts = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_SIZEBORDER;
 
 struct WindowSpec {
     WindowKind kind = WindowKind::Frame;
+    // Of kNativeFrameParts, those the window has (a pull-down has none).
+    ULONG frameParts = kNativeFrameParts;
     // Desktop coordinates: pels from the desktop's lower-left corner, y up;
     // lower-left corner included, upper-right excluded.
     graphics::Rect bounds{};
     std::string title{};  // bytes; shown as UTF-8 with invalid bytes replaced
-    WindowId owner = 0;  // a dialog's or message box's owner: the native window manager keeps it above
+    // A dialog's, message box's or pull-down's owner: the native window
+    // manager keeps the window above it, and a dialog or message box is modal.
+    WindowId owner = 0;
 };
 
 // An icon for the native window: 0xAARRGGBB pels, row 0 at the bottom.

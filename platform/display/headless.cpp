@@ -48,7 +48,11 @@ WindowId HeadlessDisplay::CreateWindow(const WindowSpec& wanted, std::string* er
     std::lock_guard lock(mutex_);
     const WindowId id = nextId_++;
     Window& window = windows_[id];
-    window.state = {.kind = wanted.kind, .bounds = wanted.bounds, .title = wanted.title, .owner = wanted.owner};
+    window.state = {.kind = wanted.kind,
+                    .frameParts = wanted.frameParts,
+                    .bounds = wanted.bounds,
+                    .title = wanted.title,
+                    .owner = wanted.owner};
     window.pels = graphics::Surface(wanted.bounds.right - wanted.bounds.left, wanted.bounds.top - wanted.bounds.bottom,
                                     kUnpaintedColour);
     stacking_.push_back(id);

@@ -23,6 +23,7 @@ public:
 
     struct WindowState {
         WindowKind kind = WindowKind::Frame;
+        ULONG frameParts = 0;
         graphics::Rect bounds{};
         std::string title{};
         bool visible = false;

@@ -13,8 +13,8 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "display/pels.h"
 #include "display/sdl_native.h"
@@ -174,13 +174,14 @@ private:
     std::optional<InputEvent> heldKey_;  // a key-down waiting for its text
     int heldScancode_ = 0;
     std::unordered_map<int, char32_t> downCharacters_;  // by scancode, for the key-up
-    // SDL makes up presses of the modifiers it finds held in the server's key
-    // map whenever one of our windows gains the X focus (as when a pull-down
-    // hands it back): a made-up Alt press and release would toggle the menu.
-    // Such a press carries the focus event's time; it and its release are
-    // dropped.
-    Uint32 focusGainedAt_ = 0;
-    std::unordered_set<int> madeUpModifiers_;  // by scancode
+    // Whether the X event SDL handles now is a focus change. SDL then makes
+    // up presses of the modifiers held in the server's key map and releases
+    // of every key it had down, whenever one of our windows loses or gains
+    // the X focus (as when a pull-down takes it on a bare server and hands it
+    // back). Passed on, a made-up Alt press would make the real release that
+    // follows look like Alt pressed alone, which closes the menu; they are
+    // dropped, so the window system sees the keys as typed.
+    bool inFocusChange_ = false;
     std::map<WindowId, PendingResize> resizes_;
     bool woken_ = false;
 
@@ -214,7 +215,12 @@ bool SdlDisplay::Start(std::string* error) {
                      (driver != nullptr ? driver : "no") + " video driver";
         return false;
     }
-    if (std::strcmp(driver, "x11") == 0) TolerateLostWakeEvents();
+    if (std::strcmp(driver, "x11") == 0) {
+        TolerateLostWakeEvents();
+        // Each X event comes first as an SDL_SYSWMEVENT, so that the keys SDL
+        // makes up on a focus change are known for what they are.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(0, &bounds) != 0) {
         if (error != nullptr) *error = std::string("cannot query the display: ") + SDL_GetError();
@@ -244,12 +250,15 @@ WindowId SdlDisplay::CreateWindow(const WindowSpec& wanted, std::string* error) 
         if (error != nullptr) *error = "a window must be 1 to 32767 pels on each side";
         return 0;
     }
+    const ULONG parts = wanted.kind == WindowKind::PopupMenu ? 0 : wanted.frameParts & kNativeFrameParts;
     Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (parts == 0) flags |= SDL_WINDOW_BORDERLESS;
+    if ((parts & FCF_SIZEBORDER) != 0) flags |= SDL_WINDOW_RESIZABLE;
     switch (wanted.kind) {
-    case WindowKind::Frame: flags |= SDL_WINDOW_RESIZABLE; break;
+    case WindowKind::Frame: break;
     case WindowKind::Dialog:
     case WindowKind::MessageBox: flags |= SDL_WINDOW_SKIP_TASKBAR; break;
-    case WindowKind::PopupMenu: flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR; break;
+    case WindowKind::PopupMenu: flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR; break;
     }
     Window w;
     w.kind = wanted.kind;
@@ -262,8 +271,19 @@ WindowId SdlDisplay::CreateWindow(const WindowSpec& wanted, std::string* error) 
         if (error != nullptr) *error = std::string("cannot create a window: ") + SDL_GetError();
         return 0;
     }
-    if (wanted.owner != 0 && wanted.kind != WindowKind::Frame)
-        if (Window* owner = Find(wanted.owner)) SDL_SetWindowModalFor(w.native.get(), owner->native.get());
+    // Transient for its owner, so that the window manager keeps it above;
+    // a dialog or message box is also modal for it.
+    const bool dialog = wanted.kind == WindowKind::Dialog || wanted.kind == WindowKind::MessageBox;
+    Window* owner = wanted.owner != 0 && wanted.kind != WindowKind::Frame ? Find(wanted.owner) : nullptr;
+    if (owner != nullptr) SDL_SetWindowModalFor(w.native.get(), owner->native.get());
+    if (wanted.kind != WindowKind::PopupMenu)
+        DescribeToWindowManager(w.native.get(), {.dialog = dialog,
+                                                 .modal = dialog && owner != nullptr,
+                                                 .title = (parts & FCF_TITLEBAR) != 0,
+                                                 .systemMenu = (parts & FCF_SYSMENU) != 0,
+                                                 .minimise = (parts & FCF_MINBUTTON) != 0,
+                                                 .maximise = (parts & FCF_MAXBUTTON) != 0,
+                                                 .sizeBorder = (parts & FCF_SIZEBORDER) != 0});
     w.backing = graphics::Surface(w.width, w.height, kUnpaintedColour);
     const WindowId id = nextId_++;
     bySdlId_[SDL_GetWindowID(w.native.get())] = id;
@@ -435,27 +455,8 @@ bool SdlDisplay::ReleaseDueResizes() {
     return released;
 }
 
-static bool IsModifierKey(SDL_Keycode code) {
-    switch (code) {
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return true;
-    default: return false;
-    }
-}
-
 void SdlDisplay::HandleKey(const SDL_KeyboardEvent& event) {
-    const int code = static_cast<int>(event.keysym.scancode);
-    if (IsModifierKey(event.keysym.sym)) {
-        if (event.type == SDL_KEYDOWN && focusGainedAt_ != 0 && event.timestamp == focusGainedAt_) {
-            madeUpModifiers_.insert(code);
-            return;
-        }
-        if (event.type == SDL_KEYUP && madeUpModifiers_.erase(code) != 0) return;
-    }
+    if (inFocusChange_) return;
     ReleaseHeldKey();
     WindowId id = 0;
     FindNative(event.windowID, &id);
@@ -545,7 +546,16 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event) {
         ready_.push_back({.type = EventType::Maximise, .window = id});
         ReleaseResize(id);
         break;
-    case SDL_WINDOWEVENT_MINIMIZED: ready_.push_back({.type = EventType::Minimise, .window = id}); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        // A dialog or message box has no minimise button; one a window
+        // manager minimised anyway (with its owner, out of reach) is brought
+        // back at once.
+        if (w->kind == WindowKind::Dialog || w->kind == WindowKind::MessageBox) {
+            RequestActivation(w->native.get());
+            break;
+        }
+        ready_.push_back({.type = EventType::Minimise, .window = id});
+        break;
     case SDL_WINDOWEVENT_RESTORED:
         ready_.push_back({.type = EventType::Restore, .window = id});
         ReleaseResize(id);
@@ -556,7 +566,6 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event) {
         break;
     // A popup menu never holds the focus, even for the moment SDL lends it.
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        focusGainedAt_ = event.timestamp;
         if (w->kind != WindowKind::PopupMenu) ready_.push_back({.type = EventType::FocusGained, .window = id});
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -574,6 +583,10 @@ void SdlDisplay::Handle(const SDL_Event& event) {
         woken_ = true;
         return;
     }
+    if (event.type == SDL_SYSWMEVENT) {
+        inFocusChange_ = KindOfNativeEvent(event.syswm.msg) == NativeEvent::FocusChange;
+        return;
+    }
     if (event.type != SDL_TEXTINPUT) ReleaseHeldKey();
     switch (event.type) {
     case SDL_KEYDOWN:
@@ -589,6 +602,20 @@ void SdlDisplay::Handle(const SDL_Event& event) {
         break;
     }
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+    case SDL_MOUSEWHEEL: {
+        WindowId id = 0;
+        const Window* w = FindNative(event.wheel.windowID, &id);
+        if (w == nullptr || (event.wheel.x == 0 && event.wheel.y == 0)) break;
+        const int sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        ready_.push_back({.type = EventType::Wheel,
+                          .window = id,
+                          .shift = (SDL_GetModState() & KMOD_SHIFT) != 0,
+                          .x = event.wheel.mouseX,
+                          .y = w->height - 1 - event.wheel.mouseY,
+                          .scrollY = sign * event.wheel.y,
+                          .scrollX = sign * event.wheel.x});
+        break;
+    }
     default: break;  // SDL_QUIT among others: closing is the windows' own business
     }
 }
@@ -609,11 +636,6 @@ bool SdlDisplay::TakeInjected() {
     return true;
 }
 
-namespace {
-// The longest single wait inside SDL.
-constexpr std::chrono::milliseconds kLongestWait{50};
-}  // namespace
-
 bool SdlDisplay::Wait(std::chrono::milliseconds timeout) {
     Drain();
     ReleaseDueResizes();
@@ -622,24 +644,21 @@ bool SdlDisplay::Wait(std::chrono::milliseconds timeout) {
         woken_ = false;
         return true;
     }
-    auto wait = std::clamp(timeout, std::chrono::milliseconds(0), std::chrono::milliseconds(INT_MAX));
+    // Nothing to do: sleep in SDL's wait until an X event, a pushed event (a
+    // Wake) or the first held resize is due. SDL looks at its queue under
+    // its wake lock before it blocks and a push wakes it after queueing, so
+    // a Wake from another thread cannot fall between the look and the sleep.
+    std::optional<std::chrono::milliseconds> wait;
+    if (timeout < std::chrono::milliseconds(INT_MAX)) wait = std::max(timeout, std::chrono::milliseconds(0));
     if (!resizes_.empty()) {
         Clock::time_point due = Clock::time_point::max();
         for (const auto& [id, resize] : resizes_) due = std::min(due, resize.due);
         const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
-        wait = std::clamp(untilDue, std::chrono::milliseconds(0), wait);
+        wait = std::clamp(untilDue, std::chrono::milliseconds(0), wait.value_or(std::chrono::milliseconds(INT_MAX)));
     }
-    // SDL's wait is taken in slices: a wake lost on its way through the X
-    // server (see TolerateLostWakeEvents) is found in SDL's queue at the next.
     SDL_Event event;
-    bool got = false;
-    const auto deadline = Clock::now() + wait;
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        const auto slice = std::clamp(left, std::chrono::milliseconds(0), kLongestWait);
-        got = SDL_WaitEventTimeout(&event, static_cast<int>(slice.count())) == 1;
-        if (got || left <= kLongestWait) break;
-    }
+    const bool got =
+        (wait ? SDL_WaitEventTimeout(&event, static_cast<int>(wait->count())) : SDL_WaitEvent(&event)) == 1;
     if (got) {
         Handle(event);
         Drain();

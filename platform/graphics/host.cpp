@@ -31,6 +31,15 @@ std::optional<BitmapPels> ReadBitmap(HBITMAP hbm) {
     return pels;
 }
 
+bool UseBitmapPels(HBITMAP hbm, const std::function<void(const BitmapRows&)>& use) {
+    const std::shared_ptr<graphics::Bitmap> bitmap = FindBitmap(hbm);
+    if (bitmap == nullptr) return false;
+    std::lock_guard lock(bitmap->pelsMutex);
+    const graphics::Surface& surface = bitmap->store.Pels();
+    use(BitmapRows{surface.width, surface.height, surface.pels.data()});
+    return true;
+}
+
 bool ReadBitmapLines(HBITMAP hbm, const std::function<void(int width, int height, const LineReader& read)>& use) {
     const std::shared_ptr<graphics::Bitmap> bitmap = FindBitmap(hbm);
     if (bitmap == nullptr) return false;

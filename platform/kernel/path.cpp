@@ -1,6 +1,7 @@
 // Drive and path mapping between the program's drive-letter names and host
-// paths: a drive prefix is checked and dropped, backslashes become slashes,
-// and nothing else about a name changes (no case folding).
+// paths: a drive prefix is checked and dropped, the separators are swapped
+// (see SwapSeparators), and nothing else about a name changes (no case
+// folding).
 #include "kernel/path.h"
 
 #include <cstring>
@@ -22,7 +23,22 @@ Root& root() {
     return *instance;
 }
 
+// "C:\..." or "C:" alone: a letter and a colon, then a backslash or nothing.
+// Anything else that merely starts with a letter and a colon is a name.
+bool HasDrivePrefix(std::string_view name) {
+    return name.size() >= 2 && name[1] == ':' && (name.size() == 2 || name[2] == '\\');
+}
+
 }  // namespace
+
+void SwapSeparators(std::string& text) {
+    for (char& c : text) {
+        if (c == '\\')
+            c = '/';
+        else if (c == '/')
+            c = '\\';
+    }
+}
 
 std::string DriveRoot() {
     std::lock_guard lock(root().mutex);
@@ -46,7 +62,7 @@ Result<std::string> MapPath(PCSZ name) {
     if (length == 0 || length > kMaxPathBytes) return Error::invalidName;
     std::string_view rest(name, length);
 
-    if (rest.size() >= 2 && rest[1] == ':') {
+    if (HasDrivePrefix(rest)) {
         const char letter = rest[0];
         if (letter != 'C' && letter != 'c') return Error::invalidDrive;
         rest.remove_prefix(2);
@@ -54,9 +70,7 @@ Result<std::string> MapPath(PCSZ name) {
     }
 
     std::string host(rest);
-    for (char& c : host) {
-        if (c == '\\') c = '/';
-    }
+    SwapSeparators(host);
     if (host.front() == '/') {
         const std::string drive = DriveRoot();
         if (drive != "/") host.insert(0, drive);
@@ -72,9 +86,7 @@ std::string ToDriveRelative(std::string_view hostDirectory) {
     while (!hostDirectory.empty() && hostDirectory.front() == '/') hostDirectory.remove_prefix(1);
     while (!hostDirectory.empty() && hostDirectory.back() == '/') hostDirectory.remove_suffix(1);
     std::string text(hostDirectory);
-    for (char& c : text) {
-        if (c == '/') c = '\\';
-    }
+    SwapSeparators(text);
     return text;
 }
 
@@ -92,5 +104,28 @@ Result<SearchPath> MapSearchPath(PCSZ pattern) {
 namespace platform::host {
 
 void MapDriveC(const std::string& hostFolder) { platform::kernel::SetDriveRoot(hostFolder); }
+
+std::optional<std::string> ProgramPath(const std::string& hostPath) {
+    using platform::kernel::SwapSeparators;
+    if (hostPath.size() > platform::kernel::kMaxPathBytes) return std::nullopt;
+    if (hostPath.empty() || hostPath.front() != '/') {
+        std::string name = hostPath;
+        SwapSeparators(name);
+        // A first component such as "C:" would read as a drive.
+        if (name.size() >= 2 && name[1] == ':') name.insert(0, ".\\");
+        return name;
+    }
+    const std::string drive = platform::kernel::DriveRoot();
+    std::string_view rest(hostPath);
+    if (drive != "/") {
+        if (rest.substr(0, drive.size()) != drive || (rest.size() > drive.size() && rest[drive.size()] != '/'))
+            return std::nullopt;
+        rest.remove_prefix(drive.size());
+    }
+    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+    std::string name(rest);
+    SwapSeparators(name);
+    return "C:\\" + name;
+}
 
 }  // namespace platform::host

@@ -30,11 +30,20 @@ void SetDriveRoot(std::string hostFolder);
 // Drive 0 is the current drive; anything but C: is invalidDrive.
 Status CheckDrive(USHORT drive);
 
+// A name is one name. The program separates components with backslashes,
+// while a host name may hold any byte but '/' and NUL, backslashes included;
+// so a backslash inside a host name reaches the program as '/', which no host
+// name can hold, and the program's backslashes are the host's slashes. The
+// swap is its own inverse and maps both ways: a name the kernel hands out
+// (a search entry, the current directory) names exactly that entry again.
+void SwapSeparators(std::string& text);
+
 // Maps a program name to a host path. "C:\a\b" and "\a\b" are absolute,
-// anything else (also "C:a") is relative to the current directory, "C:" alone
-// is the current directory. Bytes are kept as they are except that
-// backslashes become slashes. A null or empty name is invalidName, a drive
-// other than C: invalidDrive.
+// "C:" alone is the current directory, anything else is relative to the
+// current directory: "C:x" too, which is the entry of that name (host names
+// may hold colons). Bytes are kept as they are but for the separator swap. A
+// null or empty name is invalidName, another drive (such as "D:" or "D:\x")
+// invalidDrive.
 Result<std::string> MapPath(PCSZ name);
 
 // The current directory text for a host directory below the drive root: the

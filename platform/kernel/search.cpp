@@ -64,9 +64,12 @@ void Fill(FILEFINDBUF& out, const DirectoryEntry& entry) {
     out.cbFileAlloc = Clamp32(entry.allocated);
     out.attrFile = entry.directory ? FILE_DIRECTORY : FILE_NORMAL;
     // Names are at most 255 bytes (the scan drops longer ones), so they fit
-    // whole with their terminator.
-    const std::size_t length = std::min(entry.name.size(), sizeof out.achName - 1);
-    entry.name.copy(out.achName, length);
+    // whole with their terminator; a backslash in one is handed out as '/'
+    // (path.h), so the name joined to its directory opens this entry.
+    std::string name = entry.name;
+    SwapSeparators(name);
+    const std::size_t length = std::min(name.size(), sizeof out.achName - 1);
+    name.copy(out.achName, length);
     out.achName[length] = '\0';
     out.cchName = static_cast<UCHAR>(length);
 }

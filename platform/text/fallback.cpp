@@ -51,13 +51,8 @@ struct Fallbacks {
         if (!config) return;
         std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
         if (!pattern) return;
-        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(kFontFamily));
-        FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
-        FcPatternAddInteger(pattern.get(), FC_WIDTH, FC_WIDTH_NORMAL);
         FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
-        FcDefaultSubstitute(pattern.get());
+        DescribeFontFace(config.get(), pattern.get());
         FcResult result = FcResultNoMatch;
         // Untrimmed: a font is a candidate even where an earlier one covers
         // most of what it has.

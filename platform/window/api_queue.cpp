@@ -8,6 +8,7 @@
 #include "window/anchor.h"
 #include "window/dispatch.h"
 #include "window/lifecycle.h"
+#include "window/message_box.h"
 #include "window/message_loop.h"
 #include "window/queue.h"
 #include "window/startup.h"
@@ -87,6 +88,7 @@ MRESULT WinDispatchMsg(HAB hab, PQMSG pqmsg) {
 // hwnd 0 posts to the calling thread's own queue.
 BOOL WinPostMsg(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     platform::kernel::SuspensionPoint();
+    EndReportRun();
     return PostMessage(hwnd, msg, mp1, mp2) ? TRUE : FALSE;
 }
 

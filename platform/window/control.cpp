@@ -2,12 +2,15 @@
 // the painting machinery and the display glue.
 #include "window/control.h"
 
+#include "window/top_level.h"
+
 #include <utility>
 
 #include "window/classes.h"
 #include "window/geometry.h"
 #include "window/lifecycle.h"
 #include "window/surface_target.h"
+#include "window/top_level.h"
 #include "window/update.h"
 #include "window/window_table.h"
 
@@ -63,6 +66,12 @@ bool Paint(HWND hwnd, const std::function<void(Canvas&)>& draw) {
 HWND CreateTopLevel(display::WindowKind kind, const CREATESTRUCT& create) {
     if (create.hwndParent != HWND_DESKTOP) return 0;
     return CreateWindow(create, kind);
+}
+
+void SetNativeFrame(HWND top, ULONG createFlags) {
+    auto windows = Windows().Lock();
+    if (Window* w = windows.Find(top); w != nullptr && w->topLevel != nullptr)
+        w->topLevel->frameParts = createFlags & display::kNativeFrameParts;
 }
 
 graphics::Rect WindowRectOnDesktop(HWND hwnd) {

@@ -47,9 +47,20 @@ std::shared_ptr<T> ControlState(HWND hwnd) {
 // clipped to it and puts the changes on screen. False for a stale handle.
 bool Paint(HWND hwnd, const std::function<void(Canvas&)>& draw);
 
+// Posted by input routing to the scroll bar a turn of the mouse wheel scrolls:
+// mp1 the notches towards the start of the bar (up, left; negative towards its
+// end). The bar answers as if its arrow had been clicked kWheelLines times a
+// notch.
+inline constexpr USHORT WM_WHEELNOTCHES = 0x0F10;
+inline constexpr int kWheelLines = 3;
+
 // A top-level window (parent HWND_DESKTOP) of the given kind; its native
 // window appears when it is first shown.
 HWND CreateTopLevel(display::WindowKind kind, const CREATESTRUCT& create);
+
+// The native window manager draws the parts of the frame that `createFlags`
+// (FCF_*) name among display::kNativeFrameParts; before the first show.
+void SetNativeFrame(HWND top, ULONG createFlags);
 
 // Empty for a stale handle.
 graphics::Rect WindowRectOnDesktop(HWND hwnd);

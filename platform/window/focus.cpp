@@ -167,6 +167,19 @@ bool TakeFocusEcho(display::WindowId native) {
     return true;
 }
 
+void ReassertActive() {
+    const TopInfo info = Describe(ActiveWindow());
+    display::Display* d = display::Current();
+    if (!info.exists || info.native == 0 || d == nullptr) return;
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        if (s.echoes.size() == kMaxEchoes) s.echoes.pop_front();
+        s.echoes.push_back(info.native);
+    }
+    d->Activate(info.native);
+}
+
 bool SetCapture(HWND hwnd) {
     if (hwnd != 0) {
         auto windows = Windows().Lock();

@@ -32,6 +32,11 @@ void SetImplicitCapture(HWND hwnd);
 // asked for here (and then forgets it, with any older one still waiting).
 bool TakeFocusEcho(display::WindowId native);
 
+// Raises the active window's native window and gives it the native focus
+// again, after a click or the window manager put them on a window that cannot
+// take input (a frame under its modal dialog).
+void ReassertActive();
+
 // Windows that are gone or hidden: whatever state named one of them is
 // cleared, and when the active window was among them, activation goes to a
 // successor (its owner's top-level window, else the topmost showing one).

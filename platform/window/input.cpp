@@ -94,6 +94,8 @@ void RouteMouse(HWND top, const display::InputEvent& e) {
     const unsigned bit = e.button >= 1 && e.button <= 3 ? 1u << e.button : 0;
     if (press && facts.enabled && facts.kind != display::WindowKind::PopupMenu && ActiveWindow() != top)
         Activate(top, true);
+    // A press on a window its modal dialog has disabled brings that dialog up.
+    if (press && !facts.enabled && ActiveWindow() != top) ReassertActive();
 
     const graphics::Point desktop{facts.rect.left + e.x, facts.rect.bottom + e.y};
     HWND target = CaptureWindow();
@@ -120,6 +122,40 @@ void RouteMouse(HWND top, const display::InputEvent& e) {
     const MPARAM mp1 = MPFROM2SHORT(Clamp16(int64_t{desktop.x} - targetRect.left),
                                     Clamp16(int64_t{desktop.y} - targetRect.bottom));
     PostMessage(target, msg, mp1, MPFROM2SHORT(0, Modifiers(e)));
+}
+
+bool IsScrollBar(const Window& w, bool vertical) {
+    return w.windowClass->name == WC_SCROLLBAR && ((w.style & SBS_VERT) != 0) == vertical;
+}
+
+// The wheel scrolls the scroll bar under the pointer; anywhere else the
+// nearest bar of its axis that a window on the way up to the top-level window
+// holds (a list box's own bar, the frame's bar beside the client). Vertical
+// notches with Shift scroll across.
+void RouteWheel(HWND top, const display::InputEvent& e) {
+    const bool across = e.scrollX != 0 || e.shift;
+    const int notches = e.scrollX != 0 ? -e.scrollX : e.scrollY;
+    HWND bar = 0;
+    {
+        auto windows = Windows().Lock();
+        const HWND target = WindowAt(windows, top, {e.x, e.y});
+        if (target == 0 || !EnabledForInput(windows, target)) return;
+        if (const Window* w = windows.Find(target); w != nullptr && w->windowClass->name == WC_SCROLLBAR) bar = target;
+        for (HWND at = target; bar == 0 && at != 0 && !IsRoot(at);) {
+            const Window* w = windows.Find(at);
+            if (w == nullptr) break;
+            for (HWND child : w->children) {
+                const Window* c = windows.Find(child);
+                if (c != nullptr && IsScrollBar(*c, !across) && (c->style & WS_VISIBLE) != 0) {
+                    bar = child;
+                    break;
+                }
+            }
+            at = w->parent;
+        }
+        if (bar == 0 || !EnabledForInput(windows, bar)) return;
+    }
+    PostMessage(bar, WM_WHEELNOTCHES, MPFROMSHORT(static_cast<SHORT>(std::clamp(notches, -100, 100))), 0);
 }
 
 void ResizeFromNative(const display::InputEvent& e, HWND top) {
@@ -156,6 +192,9 @@ void RouteEvent(const display::InputEvent& e) {
     case EventType::MouseMove:
         if (top != 0) RouteMouse(top, e);
         break;
+    case EventType::Wheel:
+        if (top != 0 && (e.scrollX != 0 || e.scrollY != 0)) RouteWheel(top, e);
+        break;
     case EventType::Close:
         if (top != 0 && FactsOf(top).enabled) PostMessage(top, WM_CLOSE, 0, 0);
         break;
@@ -181,7 +220,13 @@ void RouteEvent(const display::InputEvent& e) {
         if (TakeFocusEcho(e.window)) break;
         if (top != 0 && top != ActiveWindow()) {
             const TopFacts facts = FactsOf(top);
-            if (facts.enabled && facts.kind != display::WindowKind::PopupMenu) Activate(top, true);
+            if (facts.enabled && facts.kind != display::WindowKind::PopupMenu) {
+                Activate(top, true);
+            } else if (!facts.enabled) {
+                // The frame under a modal dialog must not look active, nor
+                // take keys: the dialog has the focus back.
+                ReassertActive();
+            }
         }
         break;
     case EventType::FocusLost: break;

@@ -1,9 +1,12 @@
-// Message boxes: the report, then the installed presenter's answer.
+// Message boxes: the report, then the installed presenter's answer; runs of
+// identical boxes on screen are cut short here (report_runs.h).
 #include "window/message_box.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "common/no_destructor.h"
+#include "window/report_runs.h"
 #include "window/reports.h"
 
 namespace platform::window {
@@ -19,6 +22,39 @@ PresenterSlot& presenterSlot() {
     return *instance;
 }
 
+std::shared_ptr<MessageBoxPresenter> CurrentPresenter() {
+    PresenterSlot& slot = presenterSlot();
+    std::lock_guard lock(slot.mutex);
+    return slot.presenter;
+}
+
+struct RunState {
+    std::mutex mutex;
+    ReportRuns runs;               // mutex
+    std::atomic<bool> open{false};  // runs.Open(), read without the lock on every post
+};
+
+RunState& runState() {
+    static NoDestructor<RunState> instance;
+    return *instance;
+}
+
+// Boxes the calling thread is presenting: the posts and sends of the loops
+// that run them do not end the thread's run.
+thread_local int tPresenting = 0;
+
+USHORT Present(MessageBoxPresenter& presenter, const MessageBoxRequest& request) {
+    ++tPresenting;
+    const USHORT answer = presenter.Present(request);
+    --tPresenting;
+    return answer;
+}
+
+void PresentSummary(MessageBoxPresenter& presenter, const RunSummary& summary) {
+    (void)Present(presenter, MessageBoxRequest{HWND_DESKTOP, summary.owner, RunSummaryText(summary),
+                                               summary.caption, 0, MB_OK});
+}
+
 }  // namespace
 
 void InstallMessageBoxPresenter(std::shared_ptr<MessageBoxPresenter> presenter) {
@@ -28,14 +64,34 @@ void InstallMessageBoxPresenter(std::shared_ptr<MessageBoxPresenter> presenter) 
 }
 
 USHORT RunMessageBox(const MessageBoxRequest& request) {
-    RecordReport(host::Report{request.owner, request.caption, request.text});
-    std::shared_ptr<MessageBoxPresenter> presenter;
-    {
-        PresenterSlot& slot = presenterSlot();
-        std::lock_guard lock(slot.mutex);
-        presenter = slot.presenter;
+    const std::shared_ptr<MessageBoxPresenter> presenter = CurrentPresenter();
+    if (presenter == nullptr || !presenter->Shows(request)) {
+        RecordReport(host::Report{request.owner, request.caption, request.text, false});
+        return presenter ? presenter->Present(request) : USHORT{MBID_OK};
     }
-    return presenter ? presenter->Present(request) : USHORT{MBID_OK};
+    ReportRuns::Step step;
+    {
+        RunState& state = runState();
+        std::lock_guard lock(state.mutex);
+        step = state.runs.Next(request.owner, request.caption, request.text, std::this_thread::get_id());
+        state.open.store(true);
+    }
+    if (step.endedRun) PresentSummary(*presenter, *step.endedRun);
+    RecordReport(host::Report{request.owner, request.caption, request.text, step.show});
+    return step.show ? Present(*presenter, request) : USHORT{MBID_OK};
+}
+
+void EndReportRun() {
+    RunState& state = runState();
+    if (!state.open.load() || tPresenting > 0) return;
+    std::optional<RunSummary> summary;
+    {
+        std::lock_guard lock(state.mutex);
+        summary = state.runs.End(std::this_thread::get_id());
+        state.open.store(state.runs.Open());
+    }
+    if (!summary) return;
+    if (const std::shared_ptr<MessageBoxPresenter> presenter = CurrentPresenter()) PresentSummary(*presenter, *summary);
 }
 
 }  // namespace platform::window

@@ -4,7 +4,9 @@
 // and tests need. A presenter that puts boxes on screen runs each box on its
 // owner's thread and makes the caller wait for the answer inside a
 // kernel::SafeWait (kernel/suspension.h), so that a decoder thread blocked on
-// its box counts as stopped.
+// its box counts as stopped. Of a run of identical boxes on screen only the
+// first few come up (report_runs.h), so that a damaged file cannot bury the
+// user under thousands of them.
 #pragma once
 
 #include <memory>
@@ -28,6 +30,8 @@ public:
     virtual ~MessageBoxPresenter() = default;
     // Runs on the thread that called WinMessageBox; returns an MBID_ value.
     virtual USHORT Present(const MessageBoxRequest& request) = 0;
+    // Whether Present would put this box on screen.
+    virtual bool Shows(const MessageBoxRequest& request) const = 0;
 };
 
 // Null restores the default presenter.
@@ -35,5 +39,10 @@ void InstallMessageBoxPresenter(std::shared_ptr<MessageBoxPresenter> presenter);
 
 // WinMessageBox after its handles have been checked.
 USHORT RunMessageBox(const MessageBoxRequest& request);
+
+// The calling thread posts or looks for a message: a run of boxes it raised
+// is over, and its summary box (if any) comes up now, before it goes on.
+// Nothing happens while the thread is inside a box of its own.
+void EndReportRun();
 
 }  // namespace platform::window

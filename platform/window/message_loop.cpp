@@ -7,11 +7,13 @@
 
 #include "kernel/suspension.h"
 #include "window/loop_hooks.h"
+#include "window/message_box.h"
 #include "window/send.h"
 
 namespace platform::window {
 
 bool GetMessage(MessageQueue& queue, HMQ hmq, const MessageFilter& filter, QMSG& qmsg) {
+    EndReportRun();
     for (;;) {
         DeliverSends(queue);
         const std::shared_ptr<const LoopHooks> hooks = CurrentLoopHooks();

@@ -55,6 +55,7 @@ NativeSpec Describe(HWND top) {
     if (w == nullptr || w->topLevel == nullptr) return n;
     n.topLevel = w->topLevel;
     n.wanted.kind = w->topLevel->kind;
+    n.wanted.frameParts = w->topLevel->frameParts;
     n.wanted.bounds = DesktopRect(windows, top);
     n.wanted.title = w->text;
     if (const Window* owner = windows.Find(TopLevelWindow(windows, w->owner)); owner != nullptr && owner->topLevel)

@@ -96,6 +96,7 @@ extern "C" HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCre
                      idResources, nullptr, nullptr});
     if (frame == 0) return 0;
     SetControlState(frame, std::make_shared<FrameState>(FrameState{flags, accel}));
+    SetNativeFrame(frame, flags);
     if (icon) SetIcon(frame, *icon);
 
     if (menu != nullptr && MakeChild(frame, WC_MENU, WS_VISIBLE, FID_MENU, const_cast<MENUDEF*>(menu)) == 0)

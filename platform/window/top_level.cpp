@@ -30,7 +30,11 @@ Registry& registry() {
 }  // namespace
 
 TopLevel::TopLevel(HWND window, display::WindowKind windowKind, HMQ hmq)
-    : hwnd(window), kind(windowKind), queue(hmq), owner(std::this_thread::get_id()) {}
+    : hwnd(window), kind(windowKind), queue(hmq), owner(std::this_thread::get_id()) {
+    // A top-level frame made directly has them all; a dialog's template and a
+    // message box say which they have.
+    if (kind == display::WindowKind::Frame) frameParts = display::kNativeFrameParts;
+}
 
 void TopLevel::Resize(int32_t width, int32_t height) {
     std::lock_guard lock(mutex);

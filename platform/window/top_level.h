@@ -37,6 +37,9 @@ public:
 
     // Set and used on the owner thread; read from anywhere.
     std::atomic<display::WindowId> native{0};
+    // The parts of its frame the native window manager draws (owner thread,
+    // before the first show).
+    ULONG frameParts = 0;
     std::optional<display::Icon> icon;
 
     // A new size, the old pels kept against the top-left corner, where the

@@ -5,7 +5,9 @@
 // back its state, activation and focus, and message boxes over a dialog.
 #include <array>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "dialog_fixture.h"
 #include "platform/host/kernel.h"
@@ -227,6 +229,10 @@ TEST_F(DialogTest, AMessageBoxFromAnotherThreadRunsOnTheOwnersThreadOverTheDialo
     EXPECT_EQ(boxes[0].text, "The file could not be read to its end");
     EXPECT_EQ(boxes[0].owner, client);
     EXPECT_EQ(automation::NativeTitle(boxes[0].box), "File Error");
+    // Its caption in the window manager's title bar, with only a close;
+    // nothing of the manager's around the dialog under it.
+    EXPECT_EQ(automation::NativeFrameParts(boxes[0].box), ULONG{FCF_TITLEBAR | FCF_SYSMENU});
+    EXPECT_EQ(automation::NativeFrameParts(WinQueryWindow(list, QW_PARENT, FALSE)), 0u);
     EXPECT_EQ(automation::ActiveWindow(), boxes[0].box);
     // The caller waits as a stopped thread would.
     EXPECT_EQ(platform::host::QueryThreadStatus(static_cast<TID>(tid)), platform::host::ThreadStatus::waiting);
@@ -247,6 +253,51 @@ TEST_F(DialogTest, AMessageBoxFromAnotherThreadRunsOnTheOwnersThreadOverTheDialo
     Press(VK_ESC);
     EXPECT_EQ(State().result, 8);
     EXPECT_TRUE(automation::IsEnabled(frame));
+}
+
+// A thread without a queue raises a run of one box, ends it with a post (as
+// the decoder ends a file), then raises another box.
+constexpr int kRun = 50;
+std::atomic<int> gAnsweredOk{0};
+void RaiseARun(void*) {
+    for (int i = 0; i < kRun; ++i) {
+        if (WinMessageBox(HWND_DESKTOP, State().client, "Bad Code Size", "GIF Decoder Error", 0, MB_OK) == MBID_OK)
+            ++gAnsweredOk;
+    }
+    WinPostMsg(State().client, kPing, 0, 0);
+    if (WinMessageBox(HWND_DESKTOP, State().client, "Read Past End Of File", "File Error", 0, MB_OK) == MBID_OK)
+        ++gAnsweredOk;
+}
+
+TEST_F(DialogTest, ARunOfIdenticalBoxesShowsItsFirstFewThenOneThatCountsTheRest) {
+    static std::array<unsigned char, 16384> stack;
+    const int tid = _beginthread(RaiseARun, stack.data(), stack.size(), nullptr);
+    ASSERT_GT(tid, 0);
+    std::vector<std::string> seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (platform::host::QueryThreadStatus(static_cast<TID>(tid)) != platform::host::ThreadStatus::finished &&
+           std::chrono::steady_clock::now() < deadline) {
+        automation::WaitIdle();
+        const auto boxes = platform::host::OpenMessageBoxes();
+        if (boxes.empty()) continue;
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, client);
+        seen.push_back(boxes[0].caption + ": " + boxes[0].text);
+        Press(VK_NEWLINE);
+    }
+    const std::string bad = "GIF Decoder Error: Bad Code Size";
+    EXPECT_EQ(seen, (std::vector<std::string>{bad, bad, bad,
+                                              bad + "\n\n47 more messages like this one were not shown.",
+                                              "File Error: Read Past End Of File"}));
+    EXPECT_EQ(gAnsweredOk, kRun + 1);
+
+    // Every box is reported, and the record tells which came up.
+    const auto reports = platform::host::Reports();
+    ASSERT_EQ(reports.size(), size_t{kRun + 1});
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].shown, i < 3 || i == size_t{kRun}) << i;
+    }
+    EXPECT_EQ(State().pings, 1);
 }
 
 TEST_F(DialogTest, EveryKeyAnswersAMessageBoxOwnedByTheDialog) {

@@ -125,6 +125,8 @@ public:
         return status;
     }
 
+    pid_t Pid() const { return pid_; }
+
 private:
     explicit Viewer(pid_t pid) : pid_(pid) {}
 

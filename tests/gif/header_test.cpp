@@ -37,7 +37,7 @@ protected:
         const std::filesystem::path path = dir_.File("PICTURE.GIF");
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
-        snprintf(szGlobalFileName, sizeof szGlobalFileName, "%s", path.c_str());
+        snprintf(szGlobalFileName, sizeof szGlobalFileName, "%s", platform::host::ProgramPath(path)->c_str());
     }
 
     static std::vector<std::string> ReportTexts() {
@@ -184,7 +184,8 @@ TEST_F(HeaderTest, BadTerminatorKeepsTheFieldsRead) {
 }
 
 TEST_F(HeaderTest, MissingFileReadsAsAnEmptyOne) {
-    snprintf(szGlobalFileName, sizeof szGlobalFileName, "%s", dir_.File("NOFILE.GIF").c_str());
+    snprintf(szGlobalFileName, sizeof szGlobalFileName, "%s",
+             platform::host::ProgramPath(dir_.File("NOFILE.GIF"))->c_str());
     int reads = 0;
     platform::host::SetReadObserver([&](HFILE, USHORT, USHORT) { ++reads; });
     EXPECT_EQ(ProcessHeader(0), 0);

@@ -13,6 +13,7 @@
 
 #include "gif/testing.h"
 #include "kelvo.h"
+#include "platform/host/kernel.h"
 #include "platform/host/window.h"
 #include "tests/gif/lzw_fakes.h"
 
@@ -221,7 +222,7 @@ TEST_F(LzwTest, FullTableGoesOnDecodingAtTwelveBits) {
     close(fd);
     Feed(width, height, {});
     USHORT action = 0;
-    ASSERT_EQ(DosOpen(path, &hFile, &action, 0, FILE_NORMAL, FILE_OPEN, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYREADWRITE, 0), NO_ERROR);
+    ASSERT_EQ(DosOpen(platform::host::ProgramPath(path)->c_str(), &hFile, &action, 0, FILE_NORMAL, FILE_OPEN, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYREADWRITE, 0), NO_ERROR);
     cDiskInCnt = cDiskInOff = 0;
 
     EXPECT_EQ(DecodeImage(0), 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/path.h"
+#include "platform/host/kernel.h"
 #include "kernel/wildcard.h"
 
 namespace {
@@ -38,15 +39,17 @@ TEST(Paths, DriveLetterNamesMapToHostPaths) {
     };
     const Case cases[] = {
         {"C:\\a\\b", "/a/b"}, {"c:\\a\\b", "/a/b"}, {"C:\\", "/"},     {"C:", "."},
-        {"C:a\\b", "a/b"},    {"\\a", "/a"},        {"a\\B.GIF", "a/B.GIF"}, {"..", ".."},
+        {"C:a\\b", "C:a/b"},  {"\\a", "/a"},        {"a\\B.GIF", "a/B.GIF"}, {"..", ".."},
         {"C:\\GIFS\\D:\\*.GIF", "/GIFS/D:/*.GIF"},
+        // A slash is a backslash inside one name, and host names may hold colons.
+        {"C:\\x\\Z/../S.GIF", "/x/Z\\..\\S.GIF"}, {"Z/..", "Z\\.."}, {"Z:x", "Z:x"}, {"/", "\\"},
     };
     for (const Case& c : cases) {
         auto mapped = MapPath(c.name);
         ASSERT_TRUE(mapped.ok()) << c.name;
         EXPECT_EQ(*mapped, c.host) << c.name;
     }
-    for (const char* other : {"D:\\a", "a:", "Z:x", "1:\\"}) {
+    for (const char* other : {"D:\\a", "a:", "Z:\\x", "1:\\"}) {
         auto mapped = MapPath(other);
         ASSERT_FALSE(mapped.ok()) << other;
         EXPECT_EQ(mapped.error(), Error::invalidDrive) << other;
@@ -56,10 +59,34 @@ TEST(Paths, DriveLetterNamesMapToHostPaths) {
     EXPECT_EQ(MapPath(std::string(5000, 'a').c_str()).error(), Error::invalidName);
 }
 
+TEST(Paths, HostPathsGiveNamesThatMapBackToThem) {
+    struct Case {
+        const char* host;
+        const char* program;
+    };
+    const Case cases[] = {
+        {"/tmp/a.gif", "C:\\tmp\\a.gif"}, {"/", "C:\\"},           {"//x", "C:\\x"},
+        {"a/b.gif", "a\\b.gif"},          {"x\\..\\s.gif", "x/../s.gif"}, {"C:x", ".\\C:x"},
+        {"C:/x", ".\\C:\\x"},             {"../x", "..\\x"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> name = platform::host::ProgramPath(c.host);
+        ASSERT_TRUE(name.has_value()) << c.host;
+        EXPECT_EQ(*name, c.program) << c.host;
+        auto back = MapPath(name->c_str());
+        ASSERT_TRUE(back.ok()) << c.host;
+        if (c.host[0] != '/') {
+            EXPECT_EQ(*back, std::string(c.host[0] == 'C' ? "./" : "") + c.host);
+        }
+    }
+    EXPECT_FALSE(platform::host::ProgramPath(std::string(5000, 'a')).has_value());
+}
+
 TEST(Paths, HostDirectoriesGiveTheCurrentDirectoryText) {
     EXPECT_EQ(ToDriveRelative("/"), "");
     EXPECT_EQ(ToDriveRelative("/GIFS"), "GIFS");
     EXPECT_EQ(ToDriveRelative("/home/ann/GIFS"), "home\\ann\\GIFS");
+    EXPECT_EQ(ToDriveRelative("/home/a\\b"), "home\\a/b");
 }
 
 }  // namespace

@@ -120,7 +120,9 @@ TEST_F(Search, PatternWithoutDirectoryIsTakenInTheCurrentDirectory) {
     EXPECT_EQ(Names(FindAll("*.GIF", FILE_NORMAL)), (std::vector<std::string>{"BIRD.GIF"}));
     EXPECT_EQ(Names(FindAll("..\\*.GIF", FILE_NORMAL)),
               (std::vector<std::string>{"CAT.GIF", "dog.gif", "link.gif"}));
-    EXPECT_EQ(Names(FindAll("C:*", FILE_DIRECTORY)), (std::vector<std::string>{"..", "BIRD.GIF"}));
+    EXPECT_EQ(Names(FindAll("C:\\*", FILE_DIRECTORY)).front(), Names(FindAll("\\*", FILE_DIRECTORY)).front());
+    // "C:" with no backslash after it is the start of a name.
+    EXPECT_TRUE(FindAll("C:*", FILE_DIRECTORY).empty());
 }
 
 TEST_F(Search, RootHasNeitherDotNorDotDot) {
@@ -313,6 +315,53 @@ TEST_F(Search, FileModeTellsDirectoriesFromFiles) {
     ASSERT_EQ(DosQFileMode("pipe.gif", &attributes, 0), NO_ERROR);
     EXPECT_EQ(attributes & FILE_DIRECTORY, 0);
     EXPECT_NE(attributes, FILE_NORMAL);
+}
+
+}  // namespace
+
+namespace {
+
+// A host name may hold backslashes, which the program takes for separators:
+// every call hands such a name out with '/' in their place and takes it back
+// as the one entry it came from, never as a path through other folders.
+TEST_F(Search, NamesWithBackslashesStayOneName) {
+    MakeDir("x");
+    MakeFile("secret.gif", "secret");
+    MakeFile("x\\..\\secret.gif", "picked");
+    MakeDir("a\\b");
+    MakeFile("a\\b/IN.GIF", "inside");
+    std::filesystem::current_path(Host(""));
+
+    EXPECT_EQ(Names(FindAll(Dos("*.gif"), FILE_NORMAL)),
+              (std::vector<std::string>{"CAT.GIF", "dog.gif", "link.gif", "secret.gif", "x/../secret.gif"}));
+    USHORT attributes = 0xFFFF;
+    ASSERT_EQ(DosQFileMode("a/b", &attributes, 0), NO_ERROR);
+    EXPECT_EQ(attributes, FILE_DIRECTORY);
+    ASSERT_EQ(DosQFileMode("x/../secret.gif", &attributes, 0), NO_ERROR);
+    EXPECT_EQ(attributes, FILE_NORMAL);
+
+    // The listed name joined to its folder opens the listed file.
+    HFILE file = 0;
+    USHORT action = 0;
+    ASSERT_EQ(DosOpen((Dos() + "\\x/../secret.gif").c_str(), &file, &action, 0, FILE_NORMAL, FILE_OPEN,
+                      OPEN_ACCESS_READONLY | OPEN_SHARE_DENYREADWRITE, 0),
+              NO_ERROR);
+    char bytes[16] = {};
+    USHORT count = 0;
+    ASSERT_EQ(DosRead(file, bytes, sizeof bytes, &count), NO_ERROR);
+    EXPECT_EQ(std::string(bytes, count), "picked");
+    DosClose(file);
+
+    // Into the folder "a\b" and back: the directory text keeps it one name.
+    ASSERT_EQ(DosChDir("a/b", 0), NO_ERROR);
+    EXPECT_EQ(std::filesystem::current_path(), Host("a\\b"));
+    char text[1024];
+    USHORT length = sizeof text;
+    ASSERT_EQ(DosQCurDir(0, text, &length), NO_ERROR);
+    EXPECT_EQ(std::string(text), DirText() + "\\a/b");
+    EXPECT_EQ(Names(FindAll("C:\\" + std::string(text) + "\\*", FILE_NORMAL)), (std::vector<std::string>{"IN.GIF"}));
+    ASSERT_EQ(DosChDir("..", 0), NO_ERROR);
+    EXPECT_EQ(std::filesystem::current_path(), Host("a\\b").parent_path());
 }
 
 }  // namespace

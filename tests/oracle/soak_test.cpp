@@ -88,6 +88,9 @@ TEST(Soak, ManyFilesInOneProcessDecodeAsAloneAndLeaveNothingBehind) {
         const TableCounts now = Count();
         ASSERT_EQ(now, baseline) << "after " << files[i].name;
     }
+    // Nothing drew with a bitmap or presentation space after its release
+    // (a band deleted while still selected, say).
+    EXPECT_EQ(platform::host::QueryGraphicsCounts().releasedHandleCalls, 0u);
 }
 
 }  // namespace

@@ -39,6 +39,27 @@ ToolRun RunDecode(const std::string& arguments) {
 class KelvoDecodeTest : public ::testing::Test {
 protected:
     std::string Path(const std::string& name) const { return dir_.File(name); }
+    // The file as the program names it in its reports: C:\ for the root,
+    // backslashes between the folders, '/' for a backslash inside a name.
+    std::string ProgramName(const std::string& name) const {
+        std::string text = "C:" + Path(name);
+        for (char& c : text) c = c == '/' ? '\\' : c == '\\' ? '/' : c;
+        return text;
+    }
+    // As a report line shows a text.
+    static std::string Escaped(const std::string& text) {
+        std::string line;
+        for (char c : text) {
+            switch (c) {
+                case '\\': line += "\\\\"; break;
+                case '\t': line += "\\t"; break;
+                case '\n': line += "\\n"; break;
+                case '\r': line += "\\r"; break;
+                default: line += c;
+            }
+        }
+        return line;
+    }
     kelvo::test::TempDir dir_;
 };
 
@@ -71,7 +92,7 @@ TEST_F(KelvoDecodeTest, EachOutcomeHasItsStatus) {
 
     ToolRun run = RunDecode(Path("R.GIF") + " " + Path("R.PPM"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, "File Error\t" + Path("R.GIF") + " is not a valid GIF File\n");
+    EXPECT_EQ(run.output, "File Error\t" + Escaped(ProgramName("R.GIF")) + " is not a valid GIF File\n");
     EXPECT_FALSE(std::filesystem::exists(Path("R.PPM")));
 
     run = RunDecode(Path("N.GIF") + " " + Path("N.PPM"));
@@ -85,6 +106,36 @@ TEST_F(KelvoDecodeTest, EachOutcomeHasItsStatus) {
     EXPECT_EQ(RunDecode(Path("E.GIF")).status, 2);
 }
 
+// A backslash in a file name is part of that one name: "x\..\secret.gif"
+// with a folder x beside it names the file of that name, never ./secret.gif.
+TEST_F(KelvoDecodeTest, ANameWithBackslashesNamesThatFileOnly) {
+    std::filesystem::create_directory(Path("x"));
+    const auto save = [&](const std::string& name, kelvo::test::Rgb colour) {
+        GifWriter gif;
+        gif.Header(1, 1, std::vector<kelvo::test::Rgb>{colour, colour}, 0)
+            .Image({.width = 1, .height = 1})
+            .Pixels(2, std::vector<uint8_t>{0})
+            .Trailer();
+        ASSERT_TRUE(gif.Save(Path(name)));
+    };
+    save("secret.gif", {255, 0, 0});
+    const std::string crafted = "'" + Path("x\\..\\secret.gif") + "'";
+
+    ToolRun run = RunDecode(crafted + " " + Path("OUT.PPM"));
+    EXPECT_EQ(run.status, 1);
+    std::string eof;
+    for (int i = 0; i < 6; ++i) eof += "File Error\tRead Past End Of File\n";
+    EXPECT_EQ(run.output, eof + "File Error\t" + Escaped(ProgramName("x\\..\\secret.gif")) + " is not a valid GIF File\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("OUT.PPM")));
+
+    save("x\\..\\secret.gif", {0, 0, 255});
+    run = RunDecode(crafted + " " + Path("OUT.PPM"));
+    EXPECT_EQ(run.status, 0);
+    std::ifstream in(Path("OUT.PPM"), std::ios::binary);
+    const std::string ppm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(ppm, std::string("P6\n1 1\n255\n\x00\x00\xff", 14));
+}
+
 TEST_F(KelvoDecodeTest, EachReportStaysOneLineWhateverTheNameHolds) {
     // A file that does not exist reads as an empty one, and its name is
     // printed in the last report.
@@ -93,7 +144,7 @@ TEST_F(KelvoDecodeTest, EachReportStaysOneLineWhateverTheNameHolds) {
     EXPECT_EQ(run.status, 1);
     std::string expected;
     for (int i = 0; i < 6; ++i) expected += "File Error\tRead Past End Of File\n";
-    expected += "File Error\t" + dir_.File("") + "A\\tB\\\\C\\nD\\rE.GIF is not a valid GIF File\n";
+    expected += "File Error\t" + Escaped(ProgramName(name)) + " is not a valid GIF File\n";
     EXPECT_EQ(run.output, expected);
 }
 

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -213,6 +214,47 @@ TEST_F(DialogTest, ALongFileNameOpensWhole) {
     EXPECT_EQ(automation::MessageBoxes().size(), 0u);
 }
 
+// Host names may hold backslashes, which the program's paths use between
+// folders: such a name is listed with '/' in their place, and picking it
+// opens that file, not the one its backslashes would lead to.
+TEST_F(DialogTest, ANameWithBackslashesOpensTheFileListedAndNoOther) {
+    const auto solid = [](Rgb colour) {
+        GifWriter gif;
+        gif.Header(8, 8, std::vector<Rgb>{colour, colour}, 0)
+            .Image({.width = 8, .height = 8})
+            .Pixels(2, std::vector<uint8_t>(64, 0))
+            .Trailer();
+        return gif.Bytes();
+    };
+    MakeDir("HERE/Z");
+    MakeDir("HERE/a\\b");
+    MakeFile("HERE/S.GIF", solid({255, 0, 0}));
+    MakeFile("HERE/Z\\..\\S.GIF", solid({0, 0, 255}));
+    MakeFile("HERE/a\\b/IN.GIF");
+    StartIn("HERE");
+    HWND dialog = OpenDialog();
+    EXPECT_EQ(ListItems(dialog, 104), (std::vector<std::string>{"S.GIF", "Z/../S.GIF"}));
+    const std::vector<std::string> dirs = ListItems(dialog, 103);
+    EXPECT_NE(std::find(dirs.begin(), dirs.end(), "[a/b]"), dirs.end());
+    automation::PressKey(VK_TAB);
+    automation::PressKey(VK_DOWN);
+    automation::PressKey(VK_DOWN);
+    Press(VK_NEWLINE);
+    EXPECT_EQ(Title(), "KELVO - C:\\HERE\\Z/../S.GIF");
+    EXPECT_EQ(PelAt(Client(), automation::Centre(client_).x, automation::Centre(client_).y), (Rgb{0, 0, 255}.Packed()));
+
+    // The folder "a\b" is entered as the one folder.
+    dialog = OpenDialog();
+    while (ItemText(dialog, 102) != "a/b\\*.GIF" && ListItems(dialog, 103).size() > 1) {
+        const std::string before = ItemText(dialog, 102);
+        Press(VK_DOWN);
+        ASSERT_NE(ItemText(dialog, 102), before) << "no [a/b] entry";
+    }
+    Press(VK_NEWLINE);
+    EXPECT_EQ(ItemText(dialog, 101), "C:\\HERE\\a/b");
+    EXPECT_EQ(ListItems(dialog, 104), (std::vector<std::string>{"IN.GIF"}));
+}
+
 struct InfoCase {
     const char* name;
     std::vector<uint8_t> file;
@@ -273,6 +315,25 @@ INSTANTIATE_TEST_SUITE_P(
                       InfoCase{"WithAGlobalMap", PictureFile(8, 8), {"PIC.GIF", "8", "8", "Y", "8", "256"}},
                       InfoCase{"OneBit", ScreenOnly(640, 480, 0x00), {"PIC.GIF", "640", "480", "N", "1", "2"}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The wheel over a list scrolls the list three rows a notch; the selection
+// stays.
+TEST_F(DialogTest, TheWheelOverTheFileListScrollsIt) {
+    for (int i = 0; i < 30; ++i) MakeFile("F" + std::to_string(10 + i) + ".GIF");
+    StartIn("");
+    const HWND dialog = OpenDialog();
+    const HWND files = automation::FindWindow({.id = 104, .parent = dialog});
+    const auto top = [&] { return static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(files, LM_QUERYTOPINDEX, 0, 0))); };
+    ASSERT_EQ(top(), 0);
+    ASSERT_TRUE(automation::Wheel(files, automation::Centre(files), -2));
+    automation::WaitIdle();
+    EXPECT_EQ(top(), 6);
+    ASSERT_TRUE(automation::Wheel(files, automation::Centre(files), 1));
+    automation::WaitIdle();
+    EXPECT_EQ(top(), 3);
+    EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(files, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0))),
+              LIT_NONE);
+}
 
 TEST_F(DialogTest, TheAboutDialogClosesOnlyWithOk) {
     StartIn("");

@@ -157,6 +157,39 @@ TEST_F(ViewTest, TheSliderMovesTheViewOnlyWhenReleased) {
     ExpectAsRepainted("slider release");
 }
 
+// A notch of the wheel is three clicks on an arrow: down and up over the
+// picture, across with Shift or a sideways wheel, and over either bar along
+// that bar; nothing while a dialog holds the frame.
+TEST_F(ViewTest, TheWheelScrollsThreeLinesANotchAsTheArrowsDo) {
+    Show(640, 480, 300, 200);
+    using Place = std::pair<SHORT, SHORT>;
+    const auto at = [&] { return Place(HPos(), VPos()); };
+    const auto wheel = [&](HWND over, int up, int right, bool shift = false) {
+        ASSERT_TRUE(automation::Wheel(over, automation::Centre(over), up, right, {.shift = shift}));
+        automation::WaitIdle();
+    };
+    wheel(client_, -2, 0);
+    EXPECT_EQ(at(), Place(0, 6));
+    wheel(client_, 1, 0);
+    EXPECT_EQ(at(), Place(0, 3));
+    wheel(client_, -1, 0, true);
+    EXPECT_EQ(at(), Place(3, 3));
+    wheel(client_, 0, 2);
+    EXPECT_EQ(at(), Place(9, 3));
+    wheel(hscroll_, -1, 0);
+    EXPECT_EQ(at(), Place(12, 3));
+    wheel(vscroll_, -1, 0);
+    EXPECT_EQ(at(), Place(12, 6));
+    wheel(client_, 5, 0);
+    EXPECT_EQ(at(), Place(12, 0));
+    ExpectAsRepainted("the wheel");
+
+    ChooseFromFileMenu(U'o');
+    ASSERT_NE(Front(), 0u) << "no Open dialog";
+    wheel(client_, -1, 0);
+    EXPECT_EQ(at(), Place(12, 0)) << "the disabled frame scrolled";
+}
+
 TEST_F(ViewTest, ResizingAndMaximisingReturnToTheTopLeft) {
     Show(640, 480, 300, 200);
     Scroll(WM_HSCROLL, SB_SLIDERPOSITION, 100);

@@ -22,6 +22,11 @@ TEST_F(ViewerTest, StartUpShowsTheAboutDialogOverAnIdleWindow) {
     const HWND about = Front();
     ASSERT_NE(about, 0u);
     EXPECT_NE(automation::FindWindow({.text = "KELVO Viewer", .parent = about}), 0u);
+    // The window manager draws the frame's title bar, buttons and border, and
+    // nothing around a dialog whose template asks for no frame parts.
+    EXPECT_EQ(automation::NativeFrameParts(frame_),
+              ULONG{FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_SIZEBORDER});
+    EXPECT_EQ(automation::NativeFrameParts(about), 0u);
     Press(VK_NEWLINE);
     EXPECT_EQ(Front(), 0u);
     EXPECT_TRUE(automation::HasNativeIcon(frame_));
@@ -83,6 +88,60 @@ TEST_F(ViewerTest, CancelAndARefusedFileLeaveThePictureAndTheState) {
     EXPECT_EQ(after.pels, before.pels);
     EXPECT_EQ(Title(), "KELVO - " + PathOf("NOTGIF.GIF"));
 }
+
+// A damaged file raises a report per bad image or per byte read past the
+// end; on screen a run of the same report takes a handful of answers, while
+// every report is still made, and the picture state is as after any file.
+struct FloodCase {
+    const char* name;
+    std::vector<uint8_t> file;
+    size_t reports;
+};
+
+void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<uint8_t> BadImages(int count) {
+    GifWriter gif;
+    gif.Header(8, 8, std::vector<Rgb>{{0, 0, 0}, {255, 255, 255}}, 0);
+    for (int i = 0; i < count; ++i) gif.Image({.width = 8, .height = 8}).Raw({1});  // code size 1
+    return gif.Trailer().Bytes();
+}
+
+std::vector<uint8_t> EndsInsideTheColourMap() {
+    GifWriter gif;
+    return gif.Signature().Screen({.width = 8, .height = 8, .flags = 0xF7}).Raw({1, 2, 3}).Bytes();
+}
+
+class ViewerFloodTest : public ViewerTest, public ::testing::WithParamInterface<FloodCase> {};
+
+TEST_P(ViewerFloodTest, ARunOfReportsTakesAHandfulOfAnswers) {
+    Write("FLOOD.GIF", GetParam().file);
+    Start();
+    Press(VK_NEWLINE);
+    OpenFile("FLOOD.GIF");
+    int answered = 0;
+    while (Front() != 0 && answered < 50) {
+        Press(VK_NEWLINE);
+        ++answered;
+    }
+    EXPECT_LE(answered, 6);
+    EXPECT_EQ(Front(), 0u);
+    const auto reports = automation::MessageBoxes();
+    EXPECT_EQ(reports.size(), GetParam().reports);
+    size_t shown = 0;
+    for (const auto& r : reports) shown += r.shown ? 1 : 0;
+    EXPECT_LE(shown, 5u);
+    EXPECT_EQ(Title(), "KELVO - " + PathOf("FLOOD.GIF"));
+    EXPECT_FALSE(ItemDisabled(401));
+    EXPECT_FALSE(ItemDisabled(501));
+    EXPECT_TRUE(automation::IsEnabled(frame_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ViewerFloodTest,
+                         ::testing::Values(FloodCase{"ThousandBadImages", BadImages(1000), 1000},
+                                           // 765 bytes of the map missing, then the end of the file where a block should start
+                                           FloodCase{"EndsInsideTheColourMap", EndsInsideTheColourMap(), 766}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ViewerTest, NewSaveAndResumeDoNothing) {
     Start();

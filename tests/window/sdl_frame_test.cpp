@@ -6,8 +6,12 @@
 // can be started.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <random>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "display/display.h"
@@ -43,22 +47,40 @@ bool PumpUntil(Done done, std::chrono::milliseconds limit = 5s) {
     return done();
 }
 
-TEST(SdlFrame, TitleKeysPelsAndWakeInARealXServer) {
-    std::string why;
-    const auto server = kelvo::test::Xvfb::Start(&why);
-    if (!server) KELVO_NO_REAL_DISPLAY("no X server to run native windows in: " << why);
+// A private Xvfb, the sdl display on it, and a standard frame with a
+// painting client.
+class SdlFrame : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        server_ = kelvo::test::Xvfb::Start(&why);
+        if (!server_) KELVO_NO_REAL_DISPLAY("no X server to run native windows in: " << why);
+        server_->Export();
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        hab = WinInitialize(0);
+        hmq = WinCreateMsgQueue(hab, 0);
+        platform::host::SetProgramModule(&TestModule());
+        ASSERT_TRUE(WinRegisterClass(hab, kPaintingClass, PaintingProc, CS_SIZEREDRAW, 0));
+        frame = MakeStdFrame(&client);
+        ASSERT_NE(frame, 0u);
+    }
+    void TearDown() override {
+        if (frame != 0) WinDestroyWindow(frame);
+        if (hmq != 0) WinDestroyMsgQueue(hmq);
+        if (hab != 0) WinTerminate(hab);
+        platform::host::SetProgramModule(nullptr);
+    }
+
+    std::unique_ptr<kelvo::test::Xvfb> server_;
+    HAB hab = 0;
+    HMQ hmq = 0;
+    HWND frame = 0;
+    HWND client = 0;
+};
+
+TEST_F(SdlFrame, TitleKeysPelsAndWakeInARealXServer) {
     if (const std::string missing = kelvo::test::MissingTool({"xdotool"}); !missing.empty())
         KELVO_NO_REAL_DISPLAY(missing);
-    server->Export();
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-
-    const HAB hab = WinInitialize(0);
-    const HMQ hmq = WinCreateMsgQueue(hab, 0);
-    platform::host::SetProgramModule(&TestModule());
-    ASSERT_TRUE(WinRegisterClass(hab, kPaintingClass, PaintingProc, CS_SIZEREDRAW, 0));
-    HWND client = 0;
-    const HWND frame = MakeStdFrame(&client);
-    ASSERT_NE(frame, 0u);
     ASSERT_EQ(platform::display::Current()->Kind(), platform::host::DisplayKind::Sdl);
     WinSetWindowText(frame, "KELVO - NONE");
     automation::RunUntilIdle();
@@ -94,6 +116,7 @@ TEST(SdlFrame, TitleKeysPelsAndWakeInARealXServer) {
     poster.join();
 
     PumpUntil([] { return false; }, 300ms);  // let the exposes of the mapped window settle
+    std::string why;
     const std::optional<kelvo::test::Picture> screen = kelvo::test::Screenshot(&why);
     ASSERT_TRUE(screen) << why;
     const RECTL c = automation::DesktopRect(client);
@@ -106,11 +129,61 @@ TEST(SdlFrame, TitleKeysPelsAndWakeInARealXServer) {
         for (int x = 0; x < shown.width; ++x) wrong += shown.At(x, y) != static_cast<uint32_t>(kClientColour);
     }
     EXPECT_EQ(wrong, 0) << "client pels that are not the painted colour";
+}
 
-    WinDestroyWindow(frame);
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
-    platform::host::SetProgramModule(nullptr);
+// Taken posts, and the window the client makes and destroys now and then, so
+// that SDL's wake goes to windows that come and go.
+std::atomic<int> gTaken{0};
+HWND gPassing = 0;
+
+MRESULT CountingProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_USER + 1) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    const int n = gTaken.load() + 1;
+    if (n % 10 == 0) {
+        if (gPassing != 0) {
+            WinDestroyWindow(gPassing);
+            gPassing = 0;
+        } else {
+            gPassing = WinCreateWindow(HWND_DESKTOP, kPaintingClass, "passing", WS_VISIBLE, 10, 10, 40, 30, 0,
+                                       HWND_TOP, 0, nullptr, nullptr);
+        }
+    }
+    gTaken.store(n);
+    return 0;
+}
+
+// The loop sleeps in SDL's endless wait; each post from another thread, made
+// at a random moment of the loop's way into that wait, must end it at once.
+TEST_F(SdlFrame, EveryPostFromAnotherThreadEndsTheEndlessWait) {
+    ASSERT_TRUE(WinRegisterClass(hab, "COUNTING", CountingProc, 0, 0));
+    const HWND counter = WinCreateWindow(frame, "COUNTING", "", 0, 0, 0, 1, 1, frame, HWND_TOP, 99, nullptr, nullptr);
+    ASSERT_NE(counter, 0u);
+    automation::RunUntilIdle();
+
+    constexpr int kPosts = 300;
+    std::thread poster([&] {
+        std::minstd_rand random(7);
+        for (int i = 0; i < kPosts; ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 1500));
+            WinPostMsg(counter, WM_USER + 1, 0, 0);
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (gTaken.load() <= i) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    // The loop sleeps on with a post in its queue: nothing will end it.
+                    std::fprintf(stderr, "post %d was not taken within 10 s: its wake was lost\n", i + 1);
+                    std::_Exit(1);
+                }
+                std::this_thread::yield();
+            }
+        }
+        WinPostMsg(counter, WM_QUIT, 0, 0);
+    });
+    QMSG qmsg;
+    while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
+    poster.join();
+    EXPECT_EQ(gTaken.load(), kPosts);
+
+    if (gPassing != 0) WinDestroyWindow(gPassing);
 }
 
 }  // namespace

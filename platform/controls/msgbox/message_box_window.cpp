@@ -81,6 +81,8 @@ dialogs::DialogPlan BuildPlan(const window::MessageBoxRequest& request, HWND own
     plan.className = WC_FRAME;
     plan.frame = layout.box;
     plan.style = WS_VISIBLE | FS_DLGBORDER;
+    // The caption in a title bar, with the close of a system menu.
+    plan.createFlags = FCF_TITLEBAR | FCF_SYSMENU;
     plan.text = request.caption;
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         plan.items.push_back(dialogs::ItemPlan{WC_STATIC, kLineId, lines[i], layout.lines[i], WS_VISIBLE | SS_TEXT});

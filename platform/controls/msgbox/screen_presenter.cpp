@@ -32,6 +32,13 @@ bool BoxesOnScreen() {
 
 class ScreenPresenter final : public window::MessageBoxPresenter {
 public:
+    bool Shows(const window::MessageBoxRequest& request) const override {
+        if (!BoxesOnScreen()) return false;
+        const HMQ ownerQueue = request.owner != 0 ? dialogs::QueryWindowFacts(request.owner).queue : 0;
+        if (ownerQueue == 0 || ownerQueue == window::CurrentQueue()) return window::CurrentMessageQueue() != nullptr;
+        return window::FindQueue(ownerQueue) != nullptr;
+    }
+
     USHORT Present(const window::MessageBoxRequest& request) override {
         if (!BoxesOnScreen()) return MBID_OK;
         const HMQ ownerQueue = request.owner != 0 ? dialogs::QueryWindowFacts(request.owner).queue : 0;

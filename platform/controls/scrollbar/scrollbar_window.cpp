@@ -5,6 +5,7 @@
 #include "controls/scrollbar/scrollbar.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "controls/scrollbar/scrollbar_input.h"
@@ -80,6 +81,17 @@ MRESULT HandleKey(HWND hwnd, const ScrollBar& bar, MPARAM mp1, MPARAM mp2) {
     return MRFROMSHORT(TRUE);
 }
 
+// The wheel: each notch is kWheelLines clicks on the arrow it turns towards.
+MRESULT HandleWheel(HWND hwnd, const ScrollBar& bar, MPARAM mp1) {
+    const auto notches = static_cast<SHORT>(SHORT1FROMMP(mp1));
+    if (!WinIsWindowEnabled(hwnd) || notches == 0) return MRFROMSHORT(FALSE);
+    const USHORT command = notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+    Notifications notifications(static_cast<size_t>(std::abs(notches) * window::kWheelLines), {command, bar.position});
+    notifications.push_back({SB_ENDSCROLL, bar.position});
+    Notify(hwnd, bar, notifications);
+    return MRFROMSHORT(TRUE);
+}
+
 // mp1: the slider position; mp2: the first position, and the last in the
 // high word (a last below the first counts as the first).
 MRESULT SetScrollBar(HWND hwnd, ScrollBar& bar, MPARAM mp1, MPARAM mp2) {
@@ -133,6 +145,8 @@ MRESULT ScrollBarProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
             return HandleMouse(hwnd, *bar, msg, mp1);
         case WM_CHAR:
             return HandleKey(hwnd, *bar, mp1, mp2);
+        case window::WM_WHEELNOTCHES:
+            return HandleWheel(hwnd, *bar, mp1);
         case WM_ENABLE:
             if (SHORT1FROMMP(mp1) == FALSE) EndAction(hwnd, *bar);
             return 0;

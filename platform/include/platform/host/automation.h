@@ -78,6 +78,9 @@ HWND ActiveWindow();
 std::string NativeTitle(HWND topLevel);
 // Whether the display's window got an icon.
 bool HasNativeIcon(HWND topLevel);
+// The frame parts (FCF_TITLEBAR, FCF_SYSMENU, FCF_MINBUTTON, FCF_MAXBUTTON,
+// FCF_SIZEBORDER) the native window manager is asked to draw for it.
+ULONG NativeFrameParts(HWND topLevel);
 
 // The attributes of the menu item `id` (MM_QUERYITEMATTR, pull-downs
 // included), masked with `mask`.
@@ -115,6 +118,9 @@ bool MouseUp(HWND hwnd, POINTL at, int button = 1);
 bool MouseMove(HWND hwnd, POINTL at);
 bool Click(HWND hwnd, POINTL at, int button = 1);
 bool DoubleClick(HWND hwnd, POINTL at);
+// The mouse wheel turned at a point: notches up (negative: down), notches
+// right (negative: left), with Shift held or not.
+bool Wheel(HWND hwnd, POINTL at, int notchesUp, int notchesRight = 0, Modifiers modifiers = {});
 // Press at `from`, move in `steps` steps, release at `to` (both in hwnd's
 // coordinates).
 bool Drag(HWND hwnd, POINTL from, POINTL to, int steps = 4);

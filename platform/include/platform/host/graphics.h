@@ -24,6 +24,19 @@ struct BitmapPels {
 // A copy of the bitmap's pels; nullopt for a handle that names no bitmap.
 std::optional<BitmapPels> ReadBitmap(HBITMAP hbm);
 
+// A bitmap's own 32-bit pels, row 0 at the bottom, `width` pels a row.
+struct BitmapRows {
+    int width = 0;
+    int height = 0;
+    const uint32_t* pels = nullptr;
+};
+
+// Calls `use` with the bitmap's pels in place, under the bitmap's lock (so
+// `use` must not call into the graphics API): every pel is made current as a
+// 32-bit pel first (a deferred fill or copy is made, indices are converted).
+// False for a handle that names no bitmap.
+bool UseBitmapPels(HBITMAP hbm, const std::function<void(const BitmapRows&)>& use);
+
 // Calls `use` under the bitmap's lock (so `use` must not call into the
 // graphics API) with its size and a reader that puts line `line` (0 at the
 // bottom) into `out`, `width` 32-bit pels: for tools that write a picture out

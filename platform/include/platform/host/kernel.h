@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/types.h"
@@ -47,6 +48,13 @@ void SetThreadStartsFail(bool fail);
 // root, so that paths such as C:\PICTURES\GIF can be made in a temporary
 // folder. The process's current directory is not changed.
 void MapDriveC(const std::string& hostFolder);
+
+// The program's name for a host path, which its kernel calls map back to
+// exactly that path: an absolute path becomes "C:\..." (nullopt when it lies
+// outside the folder that C:\ stands for), a relative one stays relative;
+// slashes become backslashes and a backslash inside a name becomes '/'.
+// nullopt for a path longer than the kernel takes; an empty one stays empty.
+std::optional<std::string> ProgramPath(const std::string& hostPath);
 
 }  // namespace platform::host
 

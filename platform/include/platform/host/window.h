@@ -16,6 +16,9 @@ struct Report {
     HWND owner;
     std::string caption;
     std::string text;
+    // Whether it came up on screen: boxes are recorded only (and answered at
+    // once) without a screen, and a run of identical boxes shows its first few.
+    bool shown = false;
 };
 
 // The observer runs on the thread that raised the box, before WinMessageBox

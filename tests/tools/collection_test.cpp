@@ -1,0 +1,594 @@
+// kelvo-decode on collections, run as a process the way a user runs it: a
+// table of folders (nesting, letter case, refused, truncated and late-reporting
+// files, pictures already there, an output folder that cannot be written, a
+// link loop and links out of the tree), the JSON description checked field by
+// field against giflib's walk of the oracle corpus, PNG pels against the
+// one-file PPM, and the same results whatever the workers and the input order.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/gif_writer.h"
+#include "support/oracle_corpus.h"
+#include "support/temp_dir.h"
+#include "support/test_content.h"
+
+extern char** environ;
+
+namespace kelvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Starts kelvo-decode with its output into files of `scratch`.
+pid_t Start(const std::vector<std::string>& arguments, const fs::path& scratch) {
+    std::vector<std::string> argv = {KELVO_DECODE_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (scratch / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (scratch / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+ToolRun Finish(pid_t pid, const fs::path& scratch) {
+    ToolRun run;
+    int raw = 0;
+    if (pid > 0 && waitpid(pid, &raw, 0) == pid) run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    run.out = ReadFile(scratch / "stdout");
+    run.err = ReadFile(scratch / "stderr");
+    return run;
+}
+
+// The last line of standard output: the summary.
+std::string Summary(const ToolRun& run) {
+    std::string out = run.out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out.substr(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1);
+}
+
+// Every file below the folder, by relative path, with its bytes.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(root)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path());
+    }
+    return files;
+}
+
+std::set<std::string> Names(const std::map<std::string, std::string>& tree) {
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : tree) names.insert(name);
+    return names;
+}
+
+// The records of a report by path, each without its decode time.
+std::map<std::string, Json> Records(const fs::path& report) {
+    std::map<std::string, Json> records;
+    std::ifstream in(report);
+    std::string line;
+    while (std::getline(in, line)) {
+        Json record = Json::parse(line);
+        // A file that was not finished has no decode time.
+        EXPECT_TRUE(record["decode_ms"].is_number() || record["status"] == "timed out" ||
+                    record["status"] == "worker died")
+            << line;
+        record.erase("decode_ms");
+        records[record["path"].get<std::string>()] = record;
+    }
+    return records;
+}
+
+// The report's lines in order, each without its decode time.
+std::vector<std::string> RecordLines(const fs::path& report) {
+    std::vector<std::string> lines;
+    std::ifstream in(report);
+    std::string line;
+    while (std::getline(in, line)) {
+        Json record = Json::parse(line);
+        record.erase("decode_ms");
+        lines.push_back(record.dump());
+    }
+    return lines;
+}
+
+// The picture of a PNG file as binary PPM bytes (P6 header and RGB rows).
+std::optional<std::string> PngAsPpm(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGB;
+    std::string pels(PNG_IMAGE_SIZE(image), '\0');
+    if (!png_image_finish_read(&image, nullptr, pels.data(), 0, nullptr)) return std::nullopt;
+    return "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n" + pels;
+}
+
+// Whether the PNG file holds a palette (colour type 3).
+bool IsPalettePng(const fs::path& path) {
+    const std::string bytes = ReadFile(path);
+    return bytes.size() > 25 && static_cast<unsigned char>(bytes[25]) == 3;
+}
+
+std::vector<Rgb> Map4() { return TestMap(2); }
+
+// A small good picture.
+GifWriter Good(uint16_t width, uint16_t height, bool interlaced, uint32_t seed) {
+    GifWriter gif;
+    gif.Header(width, height, Map4(), 1)
+        .Image({.width = width, .height = height, .flags = ImageFlags(false, interlaced, 2)})
+        .Pixels(2, TestIndices(size_t{width} * height, 4, seed))
+        .Trailer();
+    return gif;
+}
+
+class CollectionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        in_ = dir_.path() / "in";
+        out_ = dir_.path() / "out";
+        scratch_ = dir_.path() / "scratch";
+        fs::create_directories(in_ / "nested" / "deeper");
+        fs::create_directories(scratch_);
+        ASSERT_TRUE(Good(9, 5, false, 1).Save((in_ / "A.GIF").string()));
+        ASSERT_TRUE(Good(16, 3, false, 2).Save((in_ / "nested" / "C.Gif").string()));
+        ASSERT_TRUE(Good(7, 11, true, 3).Save((in_ / "nested" / "deeper" / "b.gif").string()));
+
+        GifWriter bad;
+        bad.Signature("GIF89a").Screen({.width = 1, .height = 1}).Trailer();
+        ASSERT_TRUE(bad.Save((in_ / "bad.gif").string()));
+
+        const GifWriter whole = Good(40, 30, false, 4);
+        cutSize_ = whole.Size() / 2;
+        ASSERT_TRUE(SaveBytes((in_ / "cut.gif").string(), whole.Truncated(cutSize_)));
+
+        // A good first image, then one whose code size is refused.
+        GifWriter late;
+        late.Header(12, 6, Map4(), 0).Image({.width = 12, .height = 6, .flags = ImageFlags(false, false, 2)});
+        late.Pixels(2, TestIndices(72, 4, 5));
+        firstImageAt_ = 13 + 12;
+        secondImageAt_ = late.Size();
+        late.Image({.left = 2, .top = 1, .width = 4, .height = 2, .flags = 0}).Raw({11, 0}).Trailer();
+        lateSize_ = late.Size();
+        ASSERT_TRUE(late.Save((in_ / "late.gif").string()));
+
+        std::ofstream(in_ / "notes.txt") << "not a picture";
+        fs::create_directory_symlink("..", in_ / "nested" / "loop");
+        fs::create_directory_symlink("nested", in_ / "inside");
+        fs::create_directories(dir_.path() / "elsewhere");
+        ASSERT_TRUE(Good(3, 3, false, 6).Save((dir_.path() / "elsewhere" / "x.gif").string()));
+        fs::create_directory_symlink(dir_.path() / "elsewhere", in_ / "away");
+        fs::create_symlink(dir_.path() / "elsewhere" / "x.gif", in_ / "away.gif");
+    }
+
+    ToolRun Decode(const std::vector<std::string>& arguments) { return Finish(Start(arguments, scratch_), scratch_); }
+
+    TempDir dir_;
+    fs::path in_, out_, scratch_;
+    size_t cutSize_ = 0;
+    size_t firstImageAt_ = 0, secondImageAt_ = 0, lateSize_ = 0;
+};
+
+const std::set<std::string> kTablePictures = {"A.png",      "nested/C.png", "nested/deeper/b.png", "inside/C.png",
+                                              "inside/deeper/b.png", "cut.png", "late.png"};
+
+TEST_F(CollectionTest, EachAcceptedPictureGoesToItsRelativePath) {
+    const ToolRun run = Decode({in_.string(), "--out", out_.string(), "--report", (dir_.path() / "r.jsonl").string()});
+    EXPECT_EQ(run.status, 1) << run.err;  // bad.gif is refused
+    EXPECT_EQ(Summary(run), "7 accepted, 1 refused, 3 with reports");
+    EXPECT_EQ(Names(Tree(out_)), kTablePictures);
+    for (const std::string& name : kTablePictures) EXPECT_TRUE(IsPalettePng(out_ / name)) << name;
+
+    // The one-file contract's PPM of the same file has the same pels.
+    for (const auto& [gif, png] : std::map<std::string, std::string>{{"A.GIF", "A.png"}, {"cut.gif", "cut.png"}, {"nested/deeper/b.gif", "nested/deeper/b.png"}}) {
+        ASSERT_EQ(Decode({(in_ / gif).string(), (scratch_ / "one.ppm").string()}).status, 0);
+        EXPECT_EQ(PngAsPpm(out_ / png), ReadFile(scratch_ / "one.ppm")) << gif;
+    }
+}
+
+TEST_F(CollectionTest, TheReportDescribesEveryFileOfTheTable) {
+    const fs::path report = dir_.path() / "r.jsonl";
+    Decode({in_.string(), "--report", report.string()});
+    const std::map<std::string, Json> records = Records(report);
+    std::set<std::string> paths;
+    for (const auto& [path, record] : records) paths.insert(path.substr(in_.string().size() + 1));
+    EXPECT_EQ(paths, (std::set<std::string>{"A.GIF", "bad.gif", "cut.gif", "late.gif", "inside/C.Gif",
+                                            "inside/deeper/b.gif", "nested/C.Gif", "nested/deeper/b.gif"}));
+
+    const Json& bad = records.at((in_ / "bad.gif").string());
+    EXPECT_EQ(bad["status"], "refused");
+    EXPECT_EQ(bad["output"], nullptr);
+    EXPECT_EQ(bad["screen"], nullptr);
+    EXPECT_EQ(bad["blocks"], Json::parse(R"([{"type":"signature","offset":0,"length":6,"text":"GIF89a"}])"));
+    // Reports name the file as the program does: C:\ and backslashes.
+    std::string programName = "C:" + (in_ / "bad.gif").string();
+    std::replace(programName.begin(), programName.end(), '/', '\\');
+    EXPECT_EQ(bad["reports"], (Json::array({{{"title", "File Error"},
+                                             {"text", programName + " is not a valid GIF File"},
+                                             {"offset", 6}}})));
+
+    // The truncated file: its image cut short, the three reports at the end.
+    const Json& cut = records.at((in_ / "cut.gif").string());
+    EXPECT_EQ(cut["status"], "accepted");
+    EXPECT_EQ(cut["size"], cutSize_);
+    const Json& image = cut["blocks"][3];
+    EXPECT_EQ(image["type"], "image");
+    EXPECT_EQ(image["offset"], 25);
+    EXPECT_EQ(image["length"], cutSize_ - 25);
+    EXPECT_EQ(image["cut_short"], true);
+    EXPECT_EQ(cut["blocks"][4], (Json{{"type", "end_of_file"}, {"offset", cutSize_}}));
+    EXPECT_EQ(cut["blocks"].size(), 5u);
+    const Json eof = {{"title", "File Error"}, {"text", "Read Past End Of File"}, {"offset", cutSize_}};
+    const Json badReturn = {{"title", "GIF Decoder Error"}, {"text", "Bad Return - GetNextCode"}, {"offset", cutSize_}};
+    EXPECT_EQ(cut["reports"], (Json::array({eof, badReturn, eof})));
+
+    // The report of the second image stands past the first image, at the
+    // code-size byte that the decoder refused.
+    const Json& late = records.at((in_ / "late.gif").string());
+    EXPECT_EQ(late["status"], "accepted");
+    ASSERT_EQ(late["blocks"].size(), 6u) << late.dump();
+    EXPECT_EQ(late["blocks"][3]["offset"], firstImageAt_);
+    EXPECT_EQ(late["blocks"][3]["length"], secondImageAt_ - firstImageAt_);
+    EXPECT_EQ(late["blocks"][4], (Json{{"type", "image"}, {"offset", secondImageAt_}, {"length", 12}, {"left", 2},
+                                       {"top", 1}, {"width", 4}, {"height", 2}, {"interlaced", false},
+                                       {"local_color_map", false}, {"local_color_map_entries", 0}, {"bits_per_pixel", 1}}));
+    EXPECT_EQ(late["blocks"][5], (Json{{"type", "trailer"}, {"offset", lateSize_ - 1}, {"length", 1}, {"bytes_after", 0}}));
+    EXPECT_EQ(late["reports"], (Json::array({{{"title", "GIF Decoder Error"},
+                                              {"text", "Bad Code Size - 9 < sCodeSize < 2"},
+                                              {"offset", secondImageAt_ + 11}}})));
+}
+
+TEST_F(CollectionTest, APictureThatIsThereAlreadyIsKeptUnlessForced) {
+    fs::create_directories(out_);
+    std::ofstream(out_ / "A.png") << "older";
+    ToolRun run = Decode({(in_ / "A.GIF").string(), "--out", out_.string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(Summary(run), "1 accepted, 0 refused, 0 with reports (1 pictures already there and kept)");
+    EXPECT_EQ(ReadFile(out_ / "A.png"), "older");
+
+    run = Decode({(in_ / "A.GIF").string(), "--out", out_.string(), "--force", "--format", "ppm"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFile(out_ / "A.png"), "older");
+    ASSERT_EQ(Decode({(in_ / "A.GIF").string(), (scratch_ / "one.ppm").string()}).status, 0);
+    EXPECT_EQ(ReadFile(out_ / "A.ppm"), ReadFile(scratch_ / "one.ppm"));
+    run = Decode({(in_ / "A.GIF").string(), "--out", out_.string(), "--force"});
+    EXPECT_EQ(PngAsPpm(out_ / "A.png"), ReadFile(scratch_ / "one.ppm"));
+}
+
+// Root may write anywhere, but not below a file: both folders here lie under one.
+TEST_F(CollectionTest, AFolderThatCannotBeWrittenIsSaidSoAndNothingIsHalfWritten) {
+    fs::create_directories(out_);
+    std::ofstream(out_ / "nested") << "a file where a folder should be";
+    ToolRun run = Decode({in_.string(), "--out", out_.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot make the folder " + (out_ / "nested").string()), std::string::npos) << run.err;
+    EXPECT_NE(Summary(run).find("2 not written"), std::string::npos) << run.out;
+    std::set<std::string> expected = kTablePictures;
+    expected.erase("nested/C.png");
+    expected.erase("nested/deeper/b.png");
+    expected.insert("nested");
+    EXPECT_EQ(Names(Tree(out_)), expected);
+
+    run = Decode({in_.string(), "--out", (out_ / "nested" / "sub").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("cannot make the output folder"), std::string::npos) << run.err;
+}
+
+TEST_F(CollectionTest, UsageErrors) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {in_.string()}, {in_.string(), "--out"}, {"-j", "0", in_.string(), "--out", "x"},
+          {"--format", "bmp", in_.string(), "--out", "x"}, {"--info", in_.string(), "--out", "x"}, {"--bogus", "a", "b"}}) {
+        const ToolRun run = Decode(arguments);
+        EXPECT_EQ(run.status, 2) << testing::PrintToString(arguments);
+        EXPECT_NE(run.err.find("usage: kelvo-decode"), std::string::npos);
+    }
+    // Two inputs that would become one picture.
+    ASSERT_TRUE(Good(2, 2, false, 7).Save((in_ / "a.GIF").string()));
+    ASSERT_TRUE(Good(2, 2, false, 8).Save((in_ / "a.gif").string()));
+    const ToolRun run = Decode({in_.string(), "--out", out_.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("would both be written to"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(out_));
+}
+
+TEST_F(CollectionTest, InfoDescribesAFileAsText) {
+    const ToolRun run = Decode({"--info", (in_ / "late.gif").string()});
+    EXPECT_EQ(run.status, 0);
+    const std::string expected =
+        (in_ / "late.gif").string() + ": " + std::to_string(lateSize_) +
+        " bytes\n"
+        "           0  signature \"GIF87a\"\n"
+        "  screen 12 x 6, global colour map Y, 8 bits of colour, 4 colours, background 0 (#" ;
+    EXPECT_EQ(run.out.substr(0, expected.size()), expected) << run.out;
+    EXPECT_NE(run.out.find("  " + std::to_string(secondImageAt_) +
+                           "  image at 2,1, 4 x 2, not interlaced, no local colour map, 12 bytes\n"
+                           "              report at " + std::to_string(secondImageAt_ + 11) +
+                           ": GIF Decoder Error: Bad Code Size - 9 < sCodeSize < 2\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("  accepted, 1 report, decoded in "), std::string::npos) << run.out;
+}
+
+// A file of 16 GB of stray zeros after its header (sparse, so it costs no
+// disk) runs out of time; a worker killed from outside is recorded; the batch
+// goes on with the others.
+TEST_F(CollectionTest, AFileThatTakesTooLongOrAWorkerThatDiesIsRecordedAndTheBatchGoesOn) {
+    const fs::path fifo = dir_.path() / "endless.gif";
+    ASSERT_TRUE(Good(2, 2, false, 9).Truncated(13 + 12).size() == 25);
+    ASSERT_TRUE(SaveBytes(fifo.string(), Good(2, 2, false, 9).Truncated(13 + 12)));
+    fs::resize_file(fifo, uint64_t{16} << 30);
+    const fs::path report = dir_.path() / "r.jsonl";
+    ToolRun run = Decode({"-j", "2", "--timeout", "0.5", fifo.string(), (in_ / "A.GIF").string(), "--out", out_.string(),
+                      "--report", report.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Summary(run), "1 accepted, 1 refused, 0 with reports (1 timed out)") << run.err;
+    EXPECT_TRUE(fs::exists(out_ / "A.png"));
+    std::map<std::string, Json> records = Records(report);
+    EXPECT_EQ(records.at(fifo.string())["status"], "timed out");
+    EXPECT_EQ(records.at(fifo.string())["error"], "not finished within 0.5 s");
+
+    const pid_t parent = Start({"-j", "1", fifo.string(), (in_ / "A.GIF").string(), "--out", out_.string(), "--force",
+                                "--report", report.string()},
+                               scratch_);
+    // The one worker is the parent's only child; it is stuck on the FIFO.
+    pid_t worker = 0;
+    for (int i = 0; i < 200 && worker == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            if (entry.path().filename().string().find_first_not_of("0123456789") != std::string::npos) continue;
+            const std::string stat = ReadFile(entry.path() / "stat");
+            const size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            int ppid = 0;
+            char state = 0;
+            if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+                worker = std::stoi(entry.path().filename().string());
+        }
+    }
+    ASSERT_NE(worker, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(worker, SIGKILL);
+    run = Finish(parent, scratch_);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Summary(run), "1 accepted, 1 refused, 0 with reports (1 lost with their worker)");
+    records = Records(report);
+    EXPECT_EQ(records.at(fifo.string())["status"], "worker died");
+    EXPECT_EQ(records.at((in_ / "A.GIF").string())["status"], "accepted");
+}
+
+// Corrupt codes can reach table entries above the free slot, which hold what
+// earlier images left there: a worker clears the decoder's tables between
+// files, so that each comes out as it does alone.
+TEST_F(CollectionTest, AFileComesOutTheSameAfterOthersAsAlone) {
+    const std::vector<Rgb> map = TestMap(8);
+    GifWriter poison;
+    poison.Header(200, 100, map).Image({.width = 200, .height = 100, .flags = 0}).Pixels(8, TestIndices(20000, 256, 11));
+    poison.Trailer();
+    ASSERT_TRUE(poison.Save((dir_.path() / "a-poison.gif").string()));
+    // 300 is no entry yet; entry 259 then extends it, so that code 259 walks
+    // through the stale entry 300.
+    GifWriter victim;
+    victim.Header(7, 1, map).Image({.width = 7, .height = 1, .flags = 0});
+    victim.CodeStream(8, {{256, 9}, {65, 9}, {300, 9}, {66, 9}, {259, 9}, {257, 9}}).Trailer();
+    const fs::path victimPath = dir_.path() / "b-victim.gif";
+    ASSERT_TRUE(victim.Save(victimPath.string()));
+
+    ASSERT_EQ(Decode({victimPath.string(), (scratch_ / "alone.ppm").string()}).status, 0);
+    const ToolRun run = Decode({"-j", "1", (dir_.path() / "a-poison.gif").string(), victimPath.string(), "--out",
+                                out_.string(), "--format", "ppm"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(out_ / "b-victim.ppm"), ReadFile(scratch_ / "alone.ppm"));
+}
+
+// Interrupted while a large picture is being written: the batch stops, the
+// half-written picture, the spool and the unfinished report are removed, and
+// the pictures finished before stay.
+TEST_F(CollectionTest, AnInterruptedBatchLeavesOnlyWholePictures) {
+    GifWriter big;
+    big.Header(8192, 8192, Map4(), 2).Trailer();
+    ASSERT_TRUE(big.Save((dir_.path() / "big.gif").string()));
+    const fs::path report = dir_.path() / "r.jsonl";
+    const pid_t parent = Start({"-j", "1", (in_ / "A.GIF").string(), (dir_.path() / "big.gif").string(), "--out",
+                                out_.string(), "--report", report.string()},
+                               scratch_);
+    bool writing = false;
+    for (int i = 0; i < 3000 && !writing; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!fs::exists(out_)) continue;
+        for (const auto& entry : fs::directory_iterator(out_))
+            writing |= entry.path().filename().string().starts_with(".big.png.");
+    }
+    ASSERT_TRUE(writing);
+    kill(parent, SIGINT);
+    const ToolRun run = Finish(parent, scratch_);
+    EXPECT_EQ(run.status, 130);
+    EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+    EXPECT_EQ(Names(Tree(out_)), (std::set<std::string>{"A.png"}));
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".r.jsonl")) << entry.path();
+    EXPECT_FALSE(fs::exists(report));
+}
+
+// The oracle corpus with the files of the table in one batch.
+class CorpusTest : public CollectionTest {
+protected:
+    void SetUp() override {
+        CollectionTest::SetUp();
+        corpus_ = dir_.path() / "corpus";
+        fs::create_directories(corpus_);
+        for (const CorpusCase& c : OracleCorpus()) {
+            const Encoded encoded = c.write((corpus_ / (c.name + ".gif")).string());
+            if (encoded.ok()) names_.push_back(c.name);
+            else fs::remove(corpus_ / (c.name + ".gif"));
+        }
+        ASSERT_GE(names_.size(), 25u);
+    }
+
+    fs::path corpus_;
+    std::vector<std::string> names_;
+};
+
+// Where giflib's reader is at each record of a file, counted through its read function.
+struct GiflibWalk {
+    Json screen;
+    Json blocks = Json::array();
+};
+
+int CountingRead(GifFileType* gif, GifByteType* bytes, int count) {
+    auto* in = static_cast<std::pair<std::ifstream, size_t>*>(gif->UserData);
+    in->first.read(reinterpret_cast<char*>(bytes), count);
+    const auto got = static_cast<int>(in->first.gcount());
+    in->second += static_cast<size_t>(got);
+    return got;
+}
+
+std::optional<GiflibWalk> WalkWithGiflib(const fs::path& path) {
+    std::pair<std::ifstream, size_t> in{std::ifstream(path, std::ios::binary), 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&in, CountingRead, &error);
+    if (gif == nullptr) return std::nullopt;
+    GiflibWalk walk;
+    const ColorMapObject* map = gif->SColorMap;
+    const int background = gif->SBackGroundColor;
+    Json rgb = {255, 255, 255};
+    if (map != nullptr && background < map->ColorCount)
+        rgb = {map->Colors[background].Red, map->Colors[background].Green, map->Colors[background].Blue};
+    walk.screen = {{"width", gif->SWidth},          {"height", gif->SHeight},
+                   {"global_color_map", map != nullptr}, {"bits_of_color", gif->SColorResolution},
+                   {"number_of_colors", map != nullptr ? map->ColorCount : 0}, {"background_index", background},
+                   {"background_rgb", rgb}};
+    walk.blocks.push_back({{"type", "signature"}, {"offset", 0}, {"length", 6}, {"text", "GIF87a"}});
+    walk.blocks.push_back({{"type", "screen_descriptor"}, {"offset", 6}, {"length", 7}});
+    if (map != nullptr)
+        walk.blocks.push_back({{"type", "global_color_map"}, {"offset", 13}, {"length", 3 * map->ColorCount}, {"entries", map->ColorCount}});
+    bool ok = true;
+    for (bool more = true; ok && more;) {
+        const size_t at = in.second;
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR) break;
+        if (record == IMAGE_DESC_RECORD_TYPE) {
+            ok = DGifGetImageDesc(gif) != GIF_ERROR;
+            int codeSize = 0;
+            GifByteType* block = nullptr;
+            ok = ok && DGifGetCode(gif, &codeSize, &block) != GIF_ERROR;
+            while (ok && block != nullptr) ok = DGifGetCodeNext(gif, &block) != GIF_ERROR;
+            const GifImageDesc& d = gif->Image;
+            Json image = {{"type", "image"}, {"offset", at}, {"length", in.second - at}, {"left", d.Left}, {"top", d.Top},
+                          {"width", d.Width}, {"height", d.Height}, {"interlaced", d.Interlace},
+                          {"local_color_map", d.ColorMap != nullptr},
+                          {"local_color_map_entries", d.ColorMap != nullptr ? d.ColorMap->ColorCount : 0}};
+            if (d.ColorMap != nullptr) image["bits_per_pixel"] = d.ColorMap->BitsPerPixel;
+            walk.blocks.push_back(image);
+        } else if (record == EXTENSION_RECORD_TYPE) {
+            int function = 0;
+            GifByteType* block = nullptr;
+            ok = DGifGetExtension(gif, &function, &block) != GIF_ERROR;
+            while (ok && block != nullptr) ok = DGifGetExtensionNext(gif, &block) != GIF_ERROR;
+            walk.blocks.push_back({{"type", "extension"}, {"offset", at}, {"length", in.second - at}, {"function_code", function}});
+        } else if (record == TERMINATE_RECORD_TYPE) {
+            walk.blocks.push_back({{"type", "trailer"}, {"offset", at}, {"length", 1},
+                                   {"bytes_after", fs::file_size(path) - at - 1}});
+            more = false;
+        } else {
+            ok = false;
+        }
+    }
+    DGifCloseFile(gif, &error);
+    if (!ok) return std::nullopt;
+    return walk;
+}
+
+TEST_F(CorpusTest, TheReportOfEveryOracleFileAgreesWithGiflibFieldByField) {
+    const fs::path report = dir_.path() / "r.jsonl";
+    const ToolRun run = Decode({corpus_.string(), "--out", out_.string(), "--report", report.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::map<std::string, Json> records = Records(report);
+    EXPECT_EQ(records.size(), names_.size());
+    for (const std::string& name : names_) {
+        SCOPED_TRACE(name);
+        const fs::path path = corpus_ / (name + ".gif");
+        const std::optional<GiflibWalk> walk = WalkWithGiflib(path);
+        ASSERT_TRUE(walk);
+        const Json& record = records.at(path.string());
+        EXPECT_EQ(record["size"], fs::file_size(path));
+        EXPECT_EQ(record["status"], "accepted");
+        EXPECT_EQ(record["output"], name + ".png");
+        EXPECT_EQ(record["output_status"], "written");
+        EXPECT_EQ(record["reports"], Json::array());
+        EXPECT_EQ(record["screen"], walk->screen);
+        ASSERT_EQ(record["blocks"].size(), walk->blocks.size()) << record["blocks"].dump();
+        for (size_t i = 0; i < walk->blocks.size(); ++i) {
+            Json block = record["blocks"][i];
+            // Without a local map giflib does not say what the flags gave.
+            if (!walk->blocks[i].contains("bits_per_pixel")) block.erase("bits_per_pixel");
+            for (const auto& [key, value] : walk->blocks[i].items()) EXPECT_EQ(block[key], value) << i << " " << key;
+            EXPECT_EQ(block.size(), walk->blocks[i].size()) << block.dump();
+        }
+    }
+}
+
+TEST_F(CorpusTest, EveryPngHasThePelsOfTheOneFilePpm) {
+    ASSERT_EQ(Decode({corpus_.string(), "--out", out_.string()}).status, 0);
+    for (const std::string& name : names_) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Decode({(corpus_ / (name + ".gif")).string(), (scratch_ / "one.ppm").string()}).status, 0);
+        EXPECT_EQ(PngAsPpm(out_ / (name + ".png")), ReadFile(scratch_ / "one.ppm"));
+    }
+}
+
+TEST_F(CorpusTest, OneWorkerOrEightInEitherOrderGiveTheSameResults) {
+    const fs::path one = dir_.path() / "one", eight = dir_.path() / "eight";
+    const ToolRun first = Decode({"-j", "1", in_.string(), corpus_.string(), "--out", (one / "pictures").string(),
+                              "--report", (one / "r.jsonl").string()});
+    const ToolRun second = Decode({corpus_.string(), "-j8", in_.string(), "--out", (eight / "pictures").string(),
+                               "--report", (eight / "r.jsonl").string(), "--quiet"});
+    EXPECT_EQ(first.status, 1) << first.err;
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_EQ(Summary(first), Summary(second));
+    EXPECT_EQ(Tree(one / "pictures"), Tree(eight / "pictures"));
+    EXPECT_EQ(Names(Tree(one / "pictures")).size(), kTablePictures.size() + names_.size());
+    EXPECT_EQ(RecordLines(one / "r.jsonl"), RecordLines(eight / "r.jsonl"));
+    EXPECT_EQ(RecordLines(one / "r.jsonl").size(), names_.size() + 8);
+}
+
+}  // namespace
+}  // namespace kelvo::test

@@ -1,0 +1,225 @@
+#include "tools/collection/picture_file.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cerrno>
+#include <csetjmp>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "tools/collection/walk.h"
+#include "tools/ppm_writer.h"
+
+namespace kelvo::collection {
+namespace {
+
+// The colours of a picture, in the order of their first pel, when there are
+// at most 256 of them, and each pel's index among them, in one pass over the
+// pels. The lookup is a table over every 24-bit RGB (index + 1, 0 for a colour
+// not seen): of its 32 MB only the pages of the picture's few colours are
+// ever touched, and those stay in the cache; they are cleared after each use.
+class Palette {
+public:
+    Palette() {
+        static const std::unique_ptr<uint16_t[], decltype(&std::free)> table(
+            static_cast<uint16_t*>(std::calloc(size_t{1} << 24, sizeof(uint16_t))), &std::free);
+        table_ = table.get();
+    }
+    Palette(const Palette&) = delete;
+    Palette& operator=(const Palette&) = delete;
+    ~Palette() {
+        for (uint32_t rgb : colours_) table_[rgb] = 0;
+    }
+
+    // False at the 257th colour (or when the table could not be had).
+    bool Build(const Pels& picture) {
+        if (table_ == nullptr) return false;
+        const auto width = static_cast<size_t>(picture.width);
+        indices_.resize(width * static_cast<size_t>(picture.height));
+        uint8_t* out = indices_.data();
+        for (int y = 0; y < picture.height; ++y) {
+            const uint32_t* row = picture.Row(y);
+            for (size_t x = 0; x < width; ++x) {
+                const uint32_t rgb = row[x] & 0xFFFFFF;
+                uint16_t entry = table_[rgb];
+                if (entry == 0) {
+                    if (colours_.size() == 256) return false;
+                    colours_.push_back(rgb);
+                    entry = table_[rgb] = static_cast<uint16_t>(colours_.size());
+                }
+                *out++ = static_cast<uint8_t>(entry - 1);
+            }
+        }
+        return true;
+    }
+
+    const std::vector<uint32_t>& colours() const { return colours_; }
+    const uint8_t* Row(int y, int width) const { return indices_.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+
+private:
+    uint16_t* table_ = nullptr;
+    std::vector<uint32_t> colours_;
+    std::vector<uint8_t> indices_;
+};
+
+struct PngError {
+    std::string* text;
+    std::jmp_buf jump;
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+    auto* error = static_cast<PngError*>(png_get_error_ptr(png));
+    if (error->text != nullptr) *error->text = message;
+    std::longjmp(error->jump, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// What the rows are written from. It lives in WritePng's frame, which libpng's
+// long jump returns to, so nothing with a destructor is left behind by the jump.
+struct PngJob {
+    const Pels& picture;
+    const Palette& palette;
+    bool indexed;
+    std::vector<png_color> colours;
+    std::vector<png_byte> row;
+};
+
+void WritePngRows(png_structp png, png_infop info, PngJob& job) {
+    const Pels& picture = job.picture;
+    const size_t width = static_cast<size_t>(picture.width);
+    std::vector<png_color>& colours = job.colours;
+    for (uint32_t rgb : job.palette.colours())
+        colours.push_back({static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8), static_cast<png_byte>(rgb)});
+    // zlib's fastest level: on these pictures (palette indices of old
+    // photographs and graphics) level 3 saves 6 % of the bytes for 40 % more
+    // time, level 6 13 % for three times the time.
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                 job.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (job.indexed) {
+        png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
+    png_write_info(png, info);
+    std::vector<png_byte>& row = job.row;
+    if (!job.indexed) row.resize(width * 3);
+    for (int y = 0; y < picture.height; ++y) {
+        const uint32_t* pels = picture.Row(y);
+        if (job.indexed) {
+            png_write_row(png, job.palette.Row(y, picture.width));
+            continue;
+        } else {
+            for (size_t x = 0; x < width; ++x) {
+                row[3 * x] = static_cast<png_byte>(pels[x] >> 16);
+                row[3 * x + 1] = static_cast<png_byte>(pels[x] >> 8);
+                row[3 * x + 2] = static_cast<png_byte>(pels[x]);
+            }
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+}
+
+}  // namespace
+
+bool WritePng(std::FILE* out, const Pels& picture, std::string* error) {
+    Palette palette;
+    PngJob job{picture, palette, palette.Build(picture), {}, {}};
+    PngError failure{error, {}};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        if (error != nullptr) *error = "out of memory for the PNG writer";
+        return false;
+    }
+    png_init_io(png, out);
+    // libpng reports its errors by a long jump back here.
+    if (setjmp(failure.jump) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    WritePngRows(png, info, job);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+std::string OutputName(const std::string& relative, Format format) {
+    const char* extension = format == Format::png ? ".png" : ".ppm";
+    const size_t slash = relative.rfind('/');
+    const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    if (HasGifExtension(name)) return relative.substr(0, relative.size() - 4) + extension;
+    return relative + extension;
+}
+
+std::string TemporaryName(const std::string& target, long owner) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    return folder + "." + name + "." + std::to_string(owner) + ".tmp";
+}
+
+WriteOutcome WritePictureFile(const std::string& target, const Pels& picture, Format format, bool overwrite) {
+    WriteOutcome outcome;
+    std::error_code code;
+    const std::filesystem::path parent = std::filesystem::path(target).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, code);
+    if (code) {
+        outcome.error = "cannot make the folder " + parent.string() + ": " + code.message();
+        return outcome;
+    }
+    if (!overwrite && access(target.c_str(), F_OK) == 0) {
+        outcome.status = WriteOutcome::Status::kept;
+        return outcome;
+    }
+
+    const std::string temporary = TemporaryName(target, static_cast<long>(getpid()));
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (out == nullptr) {
+        outcome.error = "cannot write " + temporary + ": " + strerror(errno);
+        if (fd >= 0) close(fd);
+        return outcome;
+    }
+    std::string error;
+    bool ok = format == Format::png ? WritePng(out, picture, &error)
+                                    : WritePpm(out, picture.width, picture.height, picture.topRow, picture.rowStep);
+    if (!ok && error.empty()) error = strerror(errno);
+    if (std::fflush(out) != 0 && ok) {
+        ok = false;
+        error = strerror(errno);
+    }
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        error = strerror(errno);
+    }
+    if (ok) {
+        // Without overwriting, a picture that appeared meanwhile still stays.
+        const int moved = overwrite ? rename(temporary.c_str(), target.c_str())
+                                    : renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        if (moved == 0) {
+            outcome.status = WriteOutcome::Status::written;
+            return outcome;
+        }
+        if (!overwrite && errno == EEXIST) {
+            unlink(temporary.c_str());
+            outcome.status = WriteOutcome::Status::kept;
+            return outcome;
+        }
+        error = strerror(errno);
+    }
+    unlink(temporary.c_str());
+    outcome.error = "cannot write " + target + ": " + error;
+    return outcome;
+}
+
+}  // namespace kelvo::collection

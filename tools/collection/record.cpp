@@ -1,0 +1,238 @@
+#include "tools/collection/record.h"
+
+#include <inttypes.h>
+
+#include <nlohmann/json.hpp>
+
+namespace kelvo::collection {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Kind = BlockInfo::Kind;
+
+constexpr size_t kSpillLimit = 4 << 20;
+
+// Names and texts are bytes; anything that is not UTF-8 is shown as U+FFFD.
+std::string Dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+const char* KindName(Kind kind) {
+    switch (kind) {
+    case Kind::signature: return "signature";
+    case Kind::screenDescriptor: return "screen_descriptor";
+    case Kind::globalColorMap: return "global_color_map";
+    case Kind::image: return "image";
+    case Kind::extension: return "extension";
+    case Kind::stray: return "stray_bytes";
+    case Kind::trailer: return "trailer";
+    case Kind::endOfFile: return "end_of_file";
+    }
+    return "";
+}
+
+Json BlockJson(const BlockInfo& block) {
+    Json json = {{"type", KindName(block.kind)}, {"offset", block.offset}};
+    if (block.kind != Kind::endOfFile) json["length"] = block.length;
+    switch (block.kind) {
+    case Kind::signature: json["text"] = block.signature; break;
+    case Kind::globalColorMap: json["entries"] = block.mapEntries; break;
+    case Kind::image:
+        json["left"] = block.left;
+        json["top"] = block.top;
+        json["width"] = block.width;
+        json["height"] = block.height;
+        json["interlaced"] = block.interlaced;
+        json["local_color_map"] = block.localColorMap;
+        json["local_color_map_entries"] = block.mapEntries;
+        json["bits_per_pixel"] = block.bitsPerPixel;
+        break;
+    case Kind::extension:
+        json["function_code"] = block.functionCode ? Json(*block.functionCode) : Json(nullptr);
+        break;
+    case Kind::trailer: json["bytes_after"] = block.bytesAfter; break;
+    default: break;
+    }
+    if (block.cutShort) json["cut_short"] = true;
+    return json;
+}
+
+std::string Hex(uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06" PRIX32, rgb & 0xFFFFFF);
+    return text;
+}
+
+}  // namespace
+
+SpillList::~SpillList() {
+    if (spill_ != nullptr) std::fclose(spill_);
+}
+
+void SpillList::Add(const std::string& json) {
+    if (count_++ != 0) text_ += ',';
+    text_ += json;
+    if (text_.size() < kSpillLimit) return;
+    if (spill_ == nullptr) spill_ = std::tmpfile();
+    if (spill_ != nullptr && std::fwrite(text_.data(), 1, text_.size(), spill_) == text_.size()) text_.clear();
+}
+
+bool SpillList::CopyTo(std::FILE* out) {
+    bool ok = true;
+    if (spill_ != nullptr) {
+        std::rewind(spill_);
+        char buffer[1 << 16];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, spill_)) > 0) ok &= std::fwrite(buffer, 1, n, out) == n;
+        ok &= std::ferror(spill_) == 0;
+    }
+    ok &= std::fwrite(text_.data(), 1, text_.size(), out) == text_.size();
+    return ok;
+}
+
+void SpillList::Clear() {
+    text_.clear();
+    count_ = 0;
+    if (spill_ != nullptr) std::fclose(spill_);
+    spill_ = nullptr;
+}
+
+void JsonRecord::Screen(const ScreenInfo& screen) {
+    Json json = {{"width", screen.width},
+                 {"height", screen.height},
+                 {"global_color_map", screen.globalColorMap},
+                 {"bits_of_color", screen.bitsOfColor},
+                 {"number_of_colors", screen.numberOfColors},
+                 {"background_index", screen.backgroundIndex}};
+    if (screen.backgroundRgb) {
+        const uint32_t rgb = *screen.backgroundRgb;
+        json["background_rgb"] = Json::array({rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF});
+    } else {
+        json["background_rgb"] = nullptr;
+    }
+    screen_ = Dump(json);
+}
+
+void JsonRecord::Block(const BlockInfo& block) { blocks_.Add(Dump(BlockJson(block))); }
+
+void JsonRecord::Report(const ReportInfo& report) {
+    reports_.Add(Dump(Json{{"title", report.title}, {"text", report.text}, {"offset", report.offset}}));
+}
+
+bool JsonRecord::Write(std::FILE* out, const RecordFacts& facts) {
+    Json head = {{"path", facts.path}, {"size", facts.size}, {"status", facts.status}};
+    head["output"] = facts.output ? Json(*facts.output) : Json(nullptr);
+    if (facts.outputStatus) head["output_status"] = *facts.outputStatus;
+    if (facts.error) head["error"] = *facts.error;
+    std::string text = Dump(head);
+    text.pop_back();  // the closing brace: the lists follow
+    text += ",\"screen\":" + screen_ + ",\"blocks\":[";
+    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    ok &= blocks_.CopyTo(out);
+    ok &= std::fputs("],\"reports\":[", out) >= 0;
+    ok &= reports_.CopyTo(out);
+    Json tail = {{"decode_ms", facts.decodeMilliseconds ? Json(*facts.decodeMilliseconds) : Json(nullptr)}};
+    text = Dump(tail);
+    text[0] = ',';
+    text = "]" + text + "\n";
+    ok &= std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return ok;
+}
+
+void JsonRecord::Clear() {
+    screen_ = "null";
+    blocks_.Clear();
+    reports_.Clear();
+}
+
+std::string EscapeLine(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '\\': escaped += "\\\\"; break;
+        case '\t': escaped += "\\t"; break;
+        case '\n': escaped += "\\n"; break;
+        case '\r': escaped += "\\r"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+void TextDescription::Start(const std::string& path, uint64_t size) {
+    std::fprintf(out_, "%s: %" PRIu64 " bytes\n", EscapeLine(path).c_str(), size);
+    waiting_.clear();
+    reportCount_ = 0;
+}
+
+void TextDescription::Screen(const ScreenInfo& screen) {
+    std::fprintf(out_, "  screen %d x %d, global colour map %s, %d bits of colour, %d colours, background %d", screen.width,
+                 screen.height, screen.globalColorMap ? "Y" : "N", screen.bitsOfColor, screen.numberOfColors,
+                 screen.backgroundIndex);
+    if (screen.backgroundRgb) std::fprintf(out_, " (%s)", Hex(*screen.backgroundRgb).c_str());
+    std::fputc('\n', out_);
+}
+
+void TextDescription::Block(const BlockInfo& block) {
+    std::fprintf(out_, "  %10" PRIu64 "  ", block.offset);
+    const char* cut = block.cutShort ? ", cut short by the end of the file" : "";
+    switch (block.kind) {
+    case Kind::signature: {
+        std::string shown;
+        for (unsigned char c : block.signature.substr(0, block.length)) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            shown += c >= 0x20 && c < 0x7F && c != '\\' ? std::string(1, static_cast<char>(c)) : std::string(hex);
+        }
+        std::fprintf(out_, "signature \"%s\"\n", shown.c_str());
+        break;
+    }
+    case Kind::screenDescriptor: std::fprintf(out_, "screen descriptor, %" PRIu64 " bytes\n", block.length); break;
+    case Kind::globalColorMap:
+        std::fprintf(out_, "global colour map, %d entries, %" PRIu64 " bytes\n", block.mapEntries, block.length);
+        break;
+    case Kind::image:
+        std::fprintf(out_, "image at %d,%d, %d x %d, %s, ", block.left, block.top, block.width, block.height,
+                     block.interlaced ? "interlaced" : "not interlaced");
+        if (block.localColorMap) std::fprintf(out_, "local colour map of %d entries", block.mapEntries);
+        else std::fprintf(out_, "no local colour map");
+        std::fprintf(out_, ", %" PRIu64 " bytes%s\n", block.length, cut);
+        break;
+    case Kind::extension:
+        if (block.functionCode) std::fprintf(out_, "extension 0x%02X, %" PRIu64 " bytes%s\n", *block.functionCode, block.length, cut);
+        else std::fprintf(out_, "extension, %" PRIu64 " bytes%s\n", block.length, cut);
+        break;
+    case Kind::stray: std::fprintf(out_, "%" PRIu64 " stray byte%s\n", block.length, block.length == 1 ? "" : "s"); break;
+    case Kind::trailer:
+        std::fprintf(out_, "trailer");
+        if (block.bytesAfter != 0) std::fprintf(out_, ", %" PRIu64 " bytes after it", block.bytesAfter);
+        std::fputc('\n', out_);
+        break;
+    case Kind::endOfFile: std::fprintf(out_, "end of the file, no trailer\n"); break;
+    }
+    FlushReports();
+}
+
+void TextDescription::Report(const ReportInfo& report) {
+    ++reportCount_;
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "%" PRIu64, report.offset);
+    waiting_ += "              report at " + std::string(offset) + ": " + EscapeLine(report.title) + ": " +
+                EscapeLine(report.text) + "\n";
+}
+
+void TextDescription::FlushReports() {
+    std::fputs(waiting_.c_str(), out_);
+    waiting_.clear();
+}
+
+void TextDescription::Finish(const RecordFacts& facts) {
+    FlushReports();
+    std::fprintf(out_, "  %s", facts.status.c_str());
+    if (facts.output) std::fprintf(out_, ", %s %s", facts.outputStatus.value_or("").c_str(), EscapeLine(*facts.output).c_str());
+    if (facts.error) std::fprintf(out_, ", %s", EscapeLine(*facts.error).c_str());
+    std::fprintf(out_, ", %zu report%s", reportCount_, reportCount_ == 1 ? "" : "s");
+    if (facts.decodeMilliseconds) std::fprintf(out_, ", decoded in %.2f ms", *facts.decodeMilliseconds);
+    std::fputc('\n', out_);
+}
+
+}  // namespace kelvo::collection

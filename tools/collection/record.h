@@ -1,0 +1,87 @@
+// The two forms of a file's description: one JSON object on one line (the
+// --report file) and readable text (--info). Blocks and reports are added as
+// the decoder meets them; a long list goes to a scratch file past a few
+// megabytes, so memory stays flat whatever a file holds.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tools/collection/description.h"
+
+namespace kelvo::collection {
+
+// What is known of a file besides its description.
+struct RecordFacts {
+    std::string path;
+    uint64_t size = 0;
+    std::string status;                // "accepted", "refused", "no bitmap", "timed out", "worker died"
+    std::optional<std::string> output;  // the picture's path relative to the output folder
+    std::optional<std::string> outputStatus;  // "written", "kept" (it was there already), "failed"
+    std::optional<std::string> error;   // why no picture was written, or why the file was not finished
+    std::optional<double> decodeMilliseconds;
+};
+
+// Comma-separated JSON texts, kept in memory up to a limit and in an unnamed
+// scratch file past it.
+class SpillList {
+public:
+    SpillList() = default;
+    SpillList(const SpillList&) = delete;
+    SpillList& operator=(const SpillList&) = delete;
+    ~SpillList();
+
+    void Add(const std::string& json);
+    size_t Count() const { return count_; }
+    // Writes the list; false when the scratch file could not be read back.
+    bool CopyTo(std::FILE* out);
+    void Clear();
+
+private:
+    std::string text_;
+    std::FILE* spill_ = nullptr;
+    size_t count_ = 0;
+};
+
+class JsonRecord final : public DescriptionSink {
+public:
+    void Screen(const ScreenInfo& screen) override;
+    void Block(const BlockInfo& block) override;
+    void Report(const ReportInfo& report) override;
+
+    size_t ReportCount() const { return reports_.Count(); }
+    // One line: the facts, the screen, the blocks, the reports, the time.
+    bool Write(std::FILE* out, const RecordFacts& facts);
+    void Clear();
+
+private:
+    std::string screen_ = "null";
+    SpillList blocks_;
+    SpillList reports_;
+};
+
+class TextDescription final : public DescriptionSink {
+public:
+    explicit TextDescription(std::FILE* out) : out_(out) {}
+    void Start(const std::string& path, uint64_t size);
+    void Screen(const ScreenInfo& screen) override;
+    void Block(const BlockInfo& block) override;
+    void Report(const ReportInfo& report) override;
+    void Finish(const RecordFacts& facts);
+
+private:
+    void FlushReports();
+
+    std::FILE* out_;
+    std::string waiting_;  // reports raised inside the block not yet closed
+    size_t reportCount_ = 0;
+};
+
+// Backslash, tab, newline and carriage return written as \\, \t, \n, \r, so
+// that a text stays on its line.
+std::string EscapeLine(const std::string& text);
+
+}  // namespace kelvo::collection

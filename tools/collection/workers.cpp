@@ -1,0 +1,377 @@
+#include "tools/collection/workers.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+
+#include "kelvo.h"
+#include "platform/host/graphics.h"
+#include "tools/collection/description.h"
+#include "tools/collection/record.h"
+
+namespace kelvo::collection {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+volatile sig_atomic_t gInterrupted = 0;
+
+void OnInterrupt(int) { gInterrupted = 1; }
+
+bool ReadAll(int fd, void* data, size_t size) {
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = read(fd, bytes, size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        bytes += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t put = write(fd, bytes, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        bytes += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+void SetError(FileResult& result, const std::string& text) {
+    const size_t n = std::min(text.size(), sizeof result.error - 1);
+    memcpy(result.error, text.data(), n);
+    result.error[n] = 0;
+}
+
+[[noreturn]] void WorkerMain(const Plan& plan, int fd) {
+    // Interrupts are the parent's to handle; a worker whose parent is gone goes too.
+    signal(SIGINT, SIG_IGN);
+    signal(SIGTERM, SIG_DFL);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::FILE* spool = nullptr;
+    if (plan.spoolFolder) {
+        spool = std::fopen(SpoolName(*plan.spoolFolder, getpid()).c_str(), "wb");
+        if (spool == nullptr) _exit(1);
+    }
+    uint32_t index;
+    while (ReadAll(fd, &index, sizeof index)) {
+        if (index >= plan.pictures.size()) break;
+        const FileResult result = ProcessPicture(plan, index, spool);
+        if (!WriteAll(fd, &result, sizeof result)) break;
+    }
+    if (spool != nullptr) std::fclose(spool);
+    _exit(0);
+}
+
+struct Worker {
+    pid_t pid = 0;
+    int fd = -1;
+    std::optional<uint32_t> job;
+    Clock::time_point started;
+};
+
+class Pool {
+public:
+    Pool(const Plan& plan, const std::function<void(const FileResult&)>& onResult) : plan_(plan), onResult_(onResult) {}
+
+    bool Spawn() {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(ends[0]);
+            close(ends[1]);
+            return false;
+        }
+        if (pid == 0) {
+            close(ends[0]);
+            for (const Worker& other : workers_) close(other.fd);
+            WorkerMain(plan_, ends[1]);
+        }
+        close(ends[1]);
+        workers_.push_back({pid, ends[0], std::nullopt, {}});
+        return true;
+    }
+
+    void Give(Worker& worker) {
+        worker.job.reset();
+        const std::optional<uint32_t> next = NextJob();
+        if (!next) return;
+        const uint32_t index = *next;
+        busy_.insert(Identity(index));
+        worker.job = index;
+        worker.started = Clock::now();
+        // A worker that is gone shows as such at the next wait.
+        WriteAll(worker.fd, &index, sizeof index);
+    }
+
+    bool Run(const std::function<void()>& onIdle, const std::function<double()>& idleEvery) {
+        const size_t total = plan_.pictures.size();
+        const size_t count = std::min<size_t>(static_cast<size_t>(std::max(1, plan_.workers)), total);
+        for (size_t i = 0; i < count; ++i) {
+            if (!Spawn()) break;
+        }
+        if (workers_.empty() && total > 0) return false;
+        for (Worker& worker : workers_) Give(worker);
+
+        while (finished_ < total) {
+            if (gInterrupted) {
+                StopAll();
+                return false;
+            }
+            std::vector<pollfd> fds;
+            double wait = idleEvery();
+            const auto now = Clock::now();
+            for (const Worker& worker : workers_) {
+                fds.push_back({worker.fd, POLLIN, 0});
+                if (worker.job)
+                    wait = std::min(wait, std::chrono::duration<double>(worker.started + plan_.timeout - now).count());
+            }
+            const int ready = poll(fds.data(), fds.size(), static_cast<int>(std::max(0.0, wait) * 1000.0) + 1);
+            if (ready < 0 && errno != EINTR) {
+                StopAll();
+                return false;
+            }
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (fds[i].revents == 0) continue;
+                Worker& worker = workers_[i];
+                FileResult result;
+                if (ReadAll(worker.fd, &result, sizeof result)) {
+                    Finish(result);
+                    Give(worker);
+                } else {
+                    int status = 0;
+                    waitpid(worker.pid, &status, 0);
+                    Lost(worker, FileStatus::workerDied, WIFSIGNALED(status) ? WTERMSIG(status) : 0,
+                         WIFSIGNALED(status) ? std::string("the worker decoding it was ended by signal ") +
+                                                   std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")"
+                                             : "the worker decoding it ended with status " +
+                                                   std::to_string(WEXITSTATUS(status)));
+                }
+            }
+            const auto late = Clock::now();
+            for (Worker& worker : workers_) {
+                if (worker.pid != 0 && worker.job && late - worker.started >= plan_.timeout) {
+                    kill(worker.pid, SIGKILL);
+                    waitpid(worker.pid, nullptr, 0);
+                    char seconds[32];
+                    std::snprintf(seconds, sizeof seconds, "%g", plan_.timeout.count());
+                    Lost(worker, FileStatus::timedOut, SIGKILL, std::string("not finished within ") + seconds + " s");
+                }
+            }
+            Replace();
+            for (Worker& worker : workers_) {
+                if (!worker.job) Give(worker);
+            }
+            onIdle();
+        }
+        for (Worker& worker : workers_) close(worker.fd);
+        for (Worker& worker : workers_) waitpid(worker.pid, nullptr, 0);
+        workers_.clear();
+        return true;
+    }
+
+private:
+    std::pair<uint64_t, uint64_t> Identity(uint32_t index) const {
+        return {plan_.pictures[index].device, plan_.pictures[index].inode};
+    }
+
+    bool JobsLeft() const { return next_ < plan_.pictures.size() || !deferred_.empty(); }
+
+    // The next file in order whose file no other worker has open; files
+    // passed over wait their turn.
+    std::optional<uint32_t> NextJob() {
+        for (auto at = deferred_.begin(); at != deferred_.end(); ++at) {
+            if (!busy_.contains(Identity(*at))) {
+                const uint32_t index = *at;
+                deferred_.erase(at);
+                return index;
+            }
+        }
+        while (next_ < plan_.pictures.size()) {
+            const auto index = static_cast<uint32_t>(next_++);
+            if (!busy_.contains(Identity(index))) return index;
+            deferred_.push_back(index);
+        }
+        return std::nullopt;
+    }
+
+    void Finish(const FileResult& result) {
+        ++finished_;
+        busy_.erase(Identity(result.index));
+        onResult_(result);
+    }
+
+    // The worker is gone: its file is recorded, its unfinished picture removed.
+    void Lost(Worker& worker, FileStatus status, int signal, const std::string& why) {
+        if (worker.job) {
+            FileResult result;
+            result.index = *worker.job;
+            result.status = status;
+            result.signal = signal;
+            SetError(result, why);
+            RemoveTemporary(worker);
+            Finish(result);
+        }
+        close(worker.fd);
+        worker.pid = 0;
+        worker.job.reset();
+    }
+
+    void RemoveTemporary(const Worker& worker) const {
+        if (!plan_.outFolder || !worker.job) return;
+        const std::string target = *plan_.outFolder + "/" + OutputName(plan_.pictures[*worker.job].relative, plan_.format);
+        unlink(TemporaryName(target, static_cast<long>(worker.pid)).c_str());
+    }
+
+    // Gone workers make way for new ones while files are left to hand out.
+    void Replace() {
+        const size_t before = workers_.size();
+        std::erase_if(workers_, [](const Worker& worker) { return worker.pid == 0; });
+        for (size_t i = workers_.size(); i < before && JobsLeft(); ++i) {
+            if (!Spawn()) break;
+            Give(workers_.back());
+        }
+        // With no worker left at all, the files still to hand out cannot be decoded.
+        if (workers_.empty()) {
+            while (JobsLeft()) {
+                FileResult result;
+                if (!deferred_.empty()) {
+                    result.index = deferred_.front();
+                    deferred_.erase(deferred_.begin());
+                } else {
+                    result.index = static_cast<uint32_t>(next_++);
+                }
+                result.status = FileStatus::workerDied;
+                SetError(result, "no worker process could be started");
+                Finish(result);
+            }
+        }
+    }
+
+    void StopAll() {
+        for (Worker& worker : workers_) {
+            kill(worker.pid, SIGKILL);
+            waitpid(worker.pid, nullptr, 0);
+            RemoveTemporary(worker);
+            close(worker.fd);
+        }
+        workers_.clear();
+    }
+
+    const Plan& plan_;
+    const std::function<void(const FileResult&)>& onResult_;
+    std::vector<Worker> workers_;
+    size_t next_ = 0;
+    std::vector<uint32_t> deferred_;
+    std::set<std::pair<uint64_t, uint64_t>> busy_;
+    size_t finished_ = 0;
+};
+
+}  // namespace
+
+const char* StatusName(FileStatus status) {
+    switch (status) {
+    case FileStatus::accepted: return "accepted";
+    case FileStatus::refused: return "refused";
+    case FileStatus::noBitmap: return "no bitmap";
+    case FileStatus::timedOut: return "timed out";
+    case FileStatus::workerDied: return "worker died";
+    }
+    return "";
+}
+
+std::string SpoolName(const std::string& folder, pid_t worker) {
+    return folder + "/worker-" + std::to_string(worker) + ".jsonl";
+}
+
+FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool) {
+    const Picture& picture = plan.pictures[index];
+    FileResult result;
+    result.index = index;
+    result.worker = getpid();
+
+    static JsonRecord record;
+    record.Clear();
+    // The master bitmap stays where the decoder left it; the picture is
+    // written straight from its pels.
+    Described described = DescribeGifFile(picture.source, record, false);
+    const DecodedFile& decoded = described.decoded;
+    switch (decoded.outcome) {
+    case DecodedFile::Outcome::accepted: result.status = FileStatus::accepted; break;
+    case DecodedFile::Outcome::refused: result.status = FileStatus::refused; break;
+    case DecodedFile::Outcome::noBitmap: result.status = FileStatus::noBitmap; break;
+    }
+
+    RecordFacts facts;
+    facts.path = picture.source;
+    facts.size = picture.size;
+    facts.status = StatusName(result.status);
+    facts.decodeMilliseconds = described.decodeMilliseconds;
+    if (result.status == FileStatus::accepted && plan.outFolder) {
+        const std::string name = OutputName(picture.relative, plan.format);
+        WriteOutcome written;
+        written.error = "the master bitmap could not be read";
+        // The master's row 0 is its bottom line.
+        platform::host::UseBitmapPels(hMasterBitmap, [&](const platform::host::BitmapRows& rows) {
+            const Pels pels{rows.width, rows.height, rows.pels + static_cast<std::ptrdiff_t>(rows.height - 1) * rows.width,
+                            -static_cast<std::ptrdiff_t>(rows.width)};
+            written = WritePictureFile(*plan.outFolder + "/" + name, pels, plan.format, plan.overwrite);
+        });
+        facts.output = name;
+        switch (written.status) {
+        case WriteOutcome::Status::written:
+            result.output = OutputStatus::written;
+            facts.outputStatus = "written";
+            break;
+        case WriteOutcome::Status::kept:
+            result.output = OutputStatus::kept;
+            facts.outputStatus = "kept";
+            break;
+        case WriteOutcome::Status::failed:
+            result.output = OutputStatus::failed;
+            facts.outputStatus = "failed";
+            facts.error = written.error;
+            SetError(result, written.error);
+            break;
+        }
+    }
+    result.reports = static_cast<uint32_t>(record.ReportCount());
+    if (spool != nullptr) {
+        result.spoolOffset = static_cast<uint64_t>(ftello(spool));
+        record.Write(spool, facts);
+        std::fflush(spool);
+        result.spoolLength = static_cast<uint64_t>(ftello(spool)) - result.spoolOffset;
+    }
+    return result;
+}
+
+bool RunWorkers(const Plan& plan, const std::function<void(const FileResult&)>& onResult,
+                const std::function<void()>& onIdle, const std::function<double()>& idleEvery) {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    Pool pool(plan, onResult);
+    return pool.Run(onIdle, idleEvery);
+}
+
+}  // namespace kelvo::collection

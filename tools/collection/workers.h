@@ -1,0 +1,64 @@
+// The worker processes of a batch. Each is forked before anything of the
+// program runs in the parent, decodes the files it is sent one after another
+// (each as a fresh one-file run would), appends each file's description to a
+// spool file of its own and answers with a fixed-size result. The parent
+// hands out files one at a time, so it knows which file a worker that dies or
+// overruns its time was on; that worker is killed and a new one takes its place.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/collection/picture_file.h"
+#include "tools/collection/walk.h"
+
+namespace kelvo::collection {
+
+enum class FileStatus : uint8_t { accepted, refused, noBitmap, timedOut, workerDied };
+enum class OutputStatus : uint8_t { none, written, kept, failed };
+
+const char* StatusName(FileStatus status);
+
+struct Plan {
+    std::vector<Picture> pictures;
+    std::optional<std::string> outFolder;
+    Format format = Format::png;
+    bool overwrite = false;
+    std::optional<std::string> spoolFolder;  // set when descriptions are kept
+    int workers = 1;
+    std::chrono::duration<double> timeout{60.0};
+};
+
+struct FileResult {
+    uint32_t index = 0;
+    FileStatus status = FileStatus::refused;
+    OutputStatus output = OutputStatus::none;
+    uint32_t reports = 0;
+    int32_t signal = 0;           // the signal that ended a worker that died
+    pid_t worker = 0;             // whose spool holds the description
+    uint64_t spoolOffset = 0;
+    uint64_t spoolLength = 0;
+    char error[480] = {};         // why no picture was written
+};
+
+// The spool file of a worker.
+std::string SpoolName(const std::string& folder, pid_t worker);
+
+// Runs every file of the plan; `onResult` is called in the parent once for
+// each file, in the order they finish; `onIdle` between waits (at most
+// `idleEvery` apart). False when interrupted (SIGINT, SIGTERM): the workers
+// are then stopped and their unfinished pictures removed.
+bool RunWorkers(const Plan& plan, const std::function<void(const FileResult&)>& onResult,
+                const std::function<void()>& onIdle, const std::function<double()>& idleEvery);
+
+// One file in this process, as a worker does it; `spool` gets the description
+// when it is not null.
+FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool);
+
+}  // namespace kelvo::collection
