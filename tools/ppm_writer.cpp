@@ -51,4 +51,8 @@ bool WritePpm(std::FILE* out, int width, int height, const std::function<const u
     return std::fflush(out) == 0;
 }
 
+bool WritePpm(std::FILE* out, int width, int height, const uint32_t* topRow, std::ptrdiff_t rowStep) {
+    return WritePpm(out, width, height, [topRow, rowStep](int y) { return topRow + y * rowStep; });
+}
+
 }  // namespace kelvo
