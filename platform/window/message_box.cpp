@@ -2,7 +2,6 @@
 // identical boxes on screen are cut short here (report_runs.h).
 #include "window/message_box.h"
 
-#include <atomic>
 #include <mutex>
 
 #include "common/no_destructor.h"
@@ -28,19 +27,9 @@ std::shared_ptr<MessageBoxPresenter> CurrentPresenter() {
     return slot.presenter;
 }
 
-struct RunState {
-    std::mutex mutex;
-    ReportRuns runs;               // mutex
-    std::atomic<bool> open{false};  // runs.Open(), read without the lock on every post
-};
-
-RunState& runState() {
-    static NoDestructor<RunState> instance;
-    return *instance;
-}
-
-// Boxes the calling thread is presenting: the posts and sends of the loops
-// that run them do not end the thread's run.
+// The calling thread's run of boxes, and the boxes it is presenting now: the
+// posts and message loops inside those do not end its run.
+thread_local ReportRuns tRuns;
 thread_local int tPresenting = 0;
 
 USHORT Present(MessageBoxPresenter& presenter, const MessageBoxRequest& request) {
@@ -69,27 +58,15 @@ USHORT RunMessageBox(const MessageBoxRequest& request) {
         RecordReport(host::Report{request.owner, request.caption, request.text, false});
         return presenter ? presenter->Present(request) : USHORT{MBID_OK};
     }
-    ReportRuns::Step step;
-    {
-        RunState& state = runState();
-        std::lock_guard lock(state.mutex);
-        step = state.runs.Next(request.owner, request.caption, request.text, std::this_thread::get_id());
-        state.open.store(true);
-    }
+    const ReportRuns::Step step = tRuns.Next(request.owner, request.caption, request.text);
     if (step.endedRun) PresentSummary(*presenter, *step.endedRun);
     RecordReport(host::Report{request.owner, request.caption, request.text, step.show});
     return step.show ? Present(*presenter, request) : USHORT{MBID_OK};
 }
 
 void EndReportRun() {
-    RunState& state = runState();
-    if (!state.open.load() || tPresenting > 0) return;
-    std::optional<RunSummary> summary;
-    {
-        std::lock_guard lock(state.mutex);
-        summary = state.runs.End(std::this_thread::get_id());
-        state.open.store(state.runs.Open());
-    }
+    if (tPresenting > 0 || !tRuns.Open()) return;
+    const std::optional<RunSummary> summary = tRuns.End();
     if (!summary) return;
     if (const std::shared_ptr<MessageBoxPresenter> presenter = CurrentPresenter()) PresentSummary(*presenter, *summary);
 }

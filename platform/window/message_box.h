@@ -40,8 +40,7 @@ void InstallMessageBoxPresenter(std::shared_ptr<MessageBoxPresenter> presenter);
 // WinMessageBox after its handles have been checked.
 USHORT RunMessageBox(const MessageBoxRequest& request);
 
-// The calling thread posts or looks for a message: a run of boxes it raised
-// is over, and its summary box (if any) comes up now, before it goes on.
+// The calling thread posts or looks for a message: its run of boxes is over, and its summary box (if any) comes up now, before it goes on.
 // Nothing happens while the thread is inside a box of its own.
 void EndReportRun();
 

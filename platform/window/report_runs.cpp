@@ -9,8 +9,7 @@ std::string RunSummaryText(const RunSummary& summary) {
            " not shown.";
 }
 
-ReportRuns::Step ReportRuns::Next(HWND owner, std::string_view caption, std::string_view text,
-                                  std::thread::id thread) {
+ReportRuns::Step ReportRuns::Next(HWND owner, std::string_view caption, std::string_view text) {
     Step step;
     if (length_ == 0 || owner != owner_ || caption != caption_ || text != text_) {
         step.endedRun = Close();
@@ -18,16 +17,12 @@ ReportRuns::Step ReportRuns::Next(HWND owner, std::string_view caption, std::str
         caption_ = caption;
         text_ = text;
     }
-    thread_ = thread;
     ++length_;
     step.show = length_ <= kShownPerRun;
     return step;
 }
 
-std::optional<RunSummary> ReportRuns::End(std::thread::id thread) {
-    if (length_ == 0 || thread != thread_) return std::nullopt;
-    return Close();
-}
+std::optional<RunSummary> ReportRuns::End() { return Close(); }
 
 std::optional<RunSummary> ReportRuns::Close() {
     std::optional<RunSummary> summary;

@@ -1,20 +1,20 @@
-// Runs of identical message boxes on screen. A box with the same owner,
-// caption and text as the one right before it continues that one's run: the
-// first kShownPerRun boxes of a run are shown, the rest are answered at once
-// and counted, and when the run is over one more box says how many there
-// were. A run is over when a different box comes, or when the thread that
-// raised the run posts a message or looks for one (a decoder thread
-// finishing its file, a window thread going back to its loop, not in the
-// middle of the work of one message). Every box is still reported
-// (reports.h); only the screen is spared. Pure bookkeeping: the caller locks
-// and presents.
+// Runs of identical message boxes on screen, one thread's at a time. A box
+// with the same owner, caption and text as the one the thread raised right
+// before it continues that one's run: the first kShownPerRun boxes of a run
+// are shown, the rest are answered at once and counted, and when the run is
+// over one more box says how many there were. A run is over when the thread
+// raises a different box, or posts a message or looks for one (a decoder
+// thread finishing its file, a window thread going back to its loop, not in
+// the middle of the work of one message). Runs are kept per thread so that
+// where a run ends never depends on how two threads happen to interleave.
+// Every box is still reported (reports.h); only the screen is spared. Pure
+// bookkeeping: the caller presents.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "platform/window.h"
 
@@ -39,12 +39,11 @@ public:
         std::optional<RunSummary> endedRun;  // to be shown first: the run this box ended
     };
 
-    // A box raised on `thread`.
-    Step Next(HWND owner, std::string_view caption, std::string_view text, std::thread::id thread);
+    Step Next(HWND owner, std::string_view caption, std::string_view text);
 
-    // `thread` has done something other than raise a box: a run it raised is
-    // over. Gives the summary to show when boxes of it went unseen.
-    std::optional<RunSummary> End(std::thread::id thread);
+    // The thread has done something other than raise a box: its run is over.
+    // Gives the summary to show when boxes of it went unseen.
+    std::optional<RunSummary> End();
 
     bool Open() const { return length_ != 0; }
 
@@ -54,7 +53,6 @@ private:
     HWND owner_ = 0;
     std::string caption_;
     std::string text_;
-    std::thread::id thread_;
     std::size_t length_ = 0;
 };
 

@@ -352,6 +352,15 @@ TEST_F(Search, NamesWithBackslashesStayOneName) {
     EXPECT_EQ(std::string(bytes, count), "picked");
     DosClose(file);
 
+    // Host names may hold colons too: "C:x.gif" without a backslash after the
+    // colon is the entry of that name, as the dialog's bare names need.
+    MakeDir("C:GIFS");
+    ASSERT_EQ(DosQFileMode("C:GIFS", &attributes, 0), NO_ERROR);
+    EXPECT_EQ(attributes, FILE_DIRECTORY);
+    ASSERT_EQ(DosChDir("C:GIFS", 0), NO_ERROR);
+    EXPECT_EQ(std::filesystem::current_path(), Host("C:GIFS"));
+    ASSERT_EQ(DosChDir("..", 0), NO_ERROR);
+
     // Into the folder "a\b" and back: the directory text keeps it one name.
     ASSERT_EQ(DosChDir("a/b", 0), NO_ERROR);
     EXPECT_EQ(std::filesystem::current_path(), Host("a\\b"));

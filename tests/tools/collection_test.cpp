@@ -282,7 +282,7 @@ TEST_F(CollectionTest, APictureThatIsThereAlreadyIsKeptUnlessForced) {
     std::ofstream(out_ / "A.png") << "older";
     ToolRun run = Decode({(in_ / "A.GIF").string(), "--out", out_.string()});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(Summary(run), "1 accepted, 0 refused, 0 with reports (1 pictures already there and kept)");
+    EXPECT_EQ(Summary(run), "1 accepted, 0 refused, 0 with reports (1 already there, kept)");
     EXPECT_EQ(ReadFile(out_ / "A.png"), "older");
 
     run = Decode({(in_ / "A.GIF").string(), "--out", out_.string(), "--force", "--format", "ppm"});
@@ -389,10 +389,52 @@ TEST_F(CollectionTest, AFileThatTakesTooLongOrAWorkerThatDiesIsRecordedAndTheBat
     kill(worker, SIGKILL);
     run = Finish(parent, scratch_);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(Summary(run), "1 accepted, 1 refused, 0 with reports (1 lost with their worker)");
+    EXPECT_EQ(Summary(run), "1 accepted, 1 refused, 0 with reports (1 worker died)");
     records = Records(report);
     EXPECT_EQ(records.at(fifo.string())["status"], "worker died");
     EXPECT_EQ(records.at((in_ / "A.GIF").string())["status"], "accepted");
+}
+
+// 100,000 extension blocks: a description of several megabytes, which the
+// worker keeps in a scratch file past a few, comes out whole and in order.
+TEST_F(CollectionTest, AFileOfManyBlocksIsDescribedWhole) {
+    GifWriter many;
+    many.Header(1, 1, Map4());
+    constexpr size_t kExtensions = 100000;
+    for (size_t i = 0; i < kExtensions; ++i) many.Raw({0x21, 0xFE, 0x00});
+    many.Trailer();
+    const fs::path path = dir_.path() / "many.gif";
+    ASSERT_TRUE(many.Save(path.string()));
+    const fs::path report = dir_.path() / "r.jsonl";
+    ASSERT_EQ(Decode({path.string(), "--report", report.string()}).status, 0);
+    EXPECT_GT(fs::file_size(report), size_t{5} << 20);  // past the 4 MiB the worker keeps in memory
+    const Json record = Records(report).at(path.string());
+    const Json& blocks = record["blocks"];
+    ASSERT_EQ(blocks.size(), 3 + kExtensions + 1);
+    for (size_t i = 0; i < kExtensions; ++i) {
+        const Json expected = {{"type", "extension"}, {"offset", 25 + 3 * i}, {"length", 3}, {"function_code", 0xFE}};
+        if (blocks[3 + i] != expected) FAIL() << i << ": " << blocks[3 + i].dump();
+    }
+    EXPECT_EQ(blocks.back()["offset"], 25 + 3 * kExtensions);
+}
+
+// Accepted by its header, but a screen of no pels has no master bitmap: no
+// picture, as in the one-file form (its status 3), and counted apart.
+TEST_F(CollectionTest, AFileWithoutABitmapHasNoPicture) {
+    GifWriter empty;
+    empty.Header(0, 5, Map4()).Trailer();
+    const fs::path path = dir_.path() / "empty.gif";
+    ASSERT_TRUE(empty.Save(path.string()));
+    const fs::path report = dir_.path() / "r.jsonl";
+    const ToolRun run = Decode({path.string(), "--out", out_.string(), "--report", report.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Summary(run), "0 accepted, 1 refused, 0 with reports (1 without a bitmap)");
+    EXPECT_TRUE(Tree(out_).empty());
+    const Json record = Records(report).at(path.string());
+    EXPECT_EQ(record["status"], "no bitmap");
+    EXPECT_EQ(record["output"], nullptr);
+    EXPECT_EQ(record["screen"]["width"], 0);
+    EXPECT_EQ(record["blocks"].back(), (Json{{"type", "trailer"}, {"offset", 25}, {"length", 1}, {"bytes_after", 0}}));
 }
 
 // Corrupt codes can reach table entries above the free slot, which hold what

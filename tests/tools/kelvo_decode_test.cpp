@@ -39,26 +39,12 @@ ToolRun RunDecode(const std::string& arguments) {
 class KelvoDecodeTest : public ::testing::Test {
 protected:
     std::string Path(const std::string& name) const { return dir_.File(name); }
-    // The file as the program names it in its reports: C:\ for the root,
-    // backslashes between the folders, '/' for a backslash inside a name.
-    std::string ProgramName(const std::string& name) const {
-        std::string text = "C:" + Path(name);
-        for (char& c : text) c = c == '/' ? '\\' : c == '\\' ? '/' : c;
+    // The test's folder as a report line shows it: named as the program names
+    // it (C:\ and backslashes), each backslash then written as \\.
+    std::string PrintedFolder() const {
+        std::string text = "C:";
+        for (char c : dir_.path().string() + "/") text += c == '/' ? std::string("\\\\") : std::string(1, c);
         return text;
-    }
-    // As a report line shows a text.
-    static std::string Escaped(const std::string& text) {
-        std::string line;
-        for (char c : text) {
-            switch (c) {
-                case '\\': line += "\\\\"; break;
-                case '\t': line += "\\t"; break;
-                case '\n': line += "\\n"; break;
-                case '\r': line += "\\r"; break;
-                default: line += c;
-            }
-        }
-        return line;
     }
     kelvo::test::TempDir dir_;
 };
@@ -92,7 +78,7 @@ TEST_F(KelvoDecodeTest, EachOutcomeHasItsStatus) {
 
     ToolRun run = RunDecode(Path("R.GIF") + " " + Path("R.PPM"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, "File Error\t" + Escaped(ProgramName("R.GIF")) + " is not a valid GIF File\n");
+    EXPECT_EQ(run.output, "File Error\t" + PrintedFolder() + "R.GIF is not a valid GIF File\n");
     EXPECT_FALSE(std::filesystem::exists(Path("R.PPM")));
 
     run = RunDecode(Path("N.GIF") + " " + Path("N.PPM"));
@@ -125,7 +111,7 @@ TEST_F(KelvoDecodeTest, ANameWithBackslashesNamesThatFileOnly) {
     EXPECT_EQ(run.status, 1);
     std::string eof;
     for (int i = 0; i < 6; ++i) eof += "File Error\tRead Past End Of File\n";
-    EXPECT_EQ(run.output, eof + "File Error\t" + Escaped(ProgramName("x\\..\\secret.gif")) + " is not a valid GIF File\n");
+    EXPECT_EQ(run.output, eof + "File Error\t" + PrintedFolder() + "x/../secret.gif is not a valid GIF File\n");
     EXPECT_FALSE(std::filesystem::exists(Path("OUT.PPM")));
 
     save("x\\..\\secret.gif", {0, 0, 255});
@@ -144,7 +130,8 @@ TEST_F(KelvoDecodeTest, EachReportStaysOneLineWhateverTheNameHolds) {
     EXPECT_EQ(run.status, 1);
     std::string expected;
     for (int i = 0; i < 6; ++i) expected += "File Error\tRead Past End Of File\n";
-    expected += "File Error\t" + Escaped(ProgramName(name)) + " is not a valid GIF File\n";
+    // The name's own backslash is '/' to the program.
+    expected += "File Error\t" + PrintedFolder() + "A\\tB/C\\nD\\rE.GIF is not a valid GIF File\n";
     EXPECT_EQ(run.output, expected);
 }
 

@@ -1,5 +1,5 @@
 // The viewer monkey (monkey.h). Each step is one random action through real
-// input; then the automation API waits until everything is idle (a hang ends
+// input (keys, clicks, drags, wheel turns, resizes, file choices); then the automation API waits until everything is idle (a hang ends
 // the process there) and the rules are checked: the title is the title rule's,
 // Open and Info are enabled as the viewer state says, a decode in progress
 // waits for an answer, and in a quiet moment no file, search, segment,
@@ -51,13 +51,6 @@ std::vector<uint8_t> Interlaced(uint16_t width, uint16_t height) {
     return gif.Pixels(2, pels).Trailer().Bytes();
 }
 
-std::vector<uint8_t> BadImages(int count) {
-    GifWriter gif;
-    gif.Header(16, 16, std::vector<Rgb>{{0, 0, 0}, {255, 255, 255}}, 0);
-    for (int i = 0; i < count; ++i) gif.Image({.left = uint16_t(i % 9), .width = 8, .height = 8}).Raw({1});
-    return gif.Trailer().Bytes();
-}
-
 // Valid, damaged and refused files, files that are not plain files, odd
 // names, and folders to move through.
 void MakeFolder(const fs::path& root) {
@@ -77,8 +70,7 @@ void MakeFolder(const fs::path& root) {
     Save(root / "CUT.GIF", cut);
     Save(root / "NOEND.GIF", PictureFile(40, 30, false));
     Save(root / "BAD.GIF", BadImages(300));
-    GifWriter map;
-    Save(root / "MAP.GIF", map.Signature().Screen({.width = 8, .height = 8, .flags = 0xF7}).Raw({1, 2, 3}).Bytes());
+    Save(root / "MAP.GIF", EndsInsideTheColourMap());
     std::vector<uint8_t> gif89 = picture;
     gif89[4] = '9';
     Save(root / "GIF89.GIF", gif89);
@@ -132,7 +124,10 @@ public:
         frame_ = automation::MainFrame();
         menu_ = automation::FindWindow({.id = FID_MENU, .parent = frame_});
         client_ = automation::FindWindow({.id = FID_CLIENT, .parent = frame_});
-        if (frame_ == 0 || menu_ == 0 || client_ == 0) return Fail("the frame, its menu or its client is missing");
+        vscroll_ = automation::FindWindow({.id = FID_VERTSCROLL, .parent = frame_});
+        hscroll_ = automation::FindWindow({.id = FID_HORZSCROLL, .parent = frame_});
+        if (frame_ == 0 || menu_ == 0 || client_ == 0 || vscroll_ == 0 || hscroll_ == 0)
+            return Fail("the frame, its menu, its client or a scroll bar is missing");
 
         const auto start = std::chrono::steady_clock::now();
         while ((run_.maxSteps == 0 || outcome_.steps < run_.maxSteps) &&
@@ -184,9 +179,10 @@ private:
 
     void Step() {
         const size_t kind = Below(100);
-        if (kind < 38) return Key();
-        if (kind < 55) return ClickSomewhere();
-        if (kind < 60) return DragSomewhere();
+        if (kind < 36) return Key();
+        if (kind < 51) return ClickSomewhere();
+        if (kind < 56) return DragSomewhere();
+        if (kind < 60) return TurnTheWheel();
         if (kind < 65) return Resize();
         if (kind < 90) return ChooseFile();
         AnswerBox();
@@ -232,6 +228,16 @@ private:
         } else {
             automation::Click(hwnd, at, Chance(85) ? 1 : 2);
         }
+    }
+
+    // A few notches either way, now and then sideways or with Shift.
+    void TurnTheWheel() {
+        HWND hwnd = 0;
+        POINTL at{};
+        if (!Target(hwnd, at)) return;
+        const int up = static_cast<int>(Below(7)) - 3;
+        const int right = Chance(20) ? static_cast<int>(Below(5)) - 2 : 0;
+        automation::Wheel(hwnd, at, up, right, {.shift = Chance(20)});
     }
 
     void DragSomewhere() {
@@ -337,6 +343,8 @@ private:
         if (automation::NativeTitle(frame_) != automation::WindowText(frame_))
             return Failed("the native title is not the frame's title");
 
+        if (Quiet() && !ScrollBarsShowTheView()) return false;
+
         if (status != 2 && Quiet()) {
             const Counts counts = Now();
             if (counts.files != 0 || counts.segments != 0 || counts.searches != 0 || counts.bitmaps > 1)
@@ -344,6 +352,27 @@ private:
             if (!quiet_) quiet_ = counts;
             if (counts.windows != quiet_->windows || counts.dcs != quiet_->dcs || counts.pss != quiet_->pss)
                 return Failed("a quiet moment has " + Describe(counts) + " where the first had " + Describe(*quiet_));
+        }
+        return true;
+    }
+
+    // Each scroll bar holds the view's range and position, within the range,
+    // and is enabled exactly when there is something to scroll.
+    bool ScrollBarsShowTheView() {
+        const struct {
+            HWND bar;
+            SHORT position, maximum;
+            const char* name;
+        } axes[] = {{vscroll_, sVScrollPos, sVScrollMax, "vertical"}, {hscroll_, sHScrollPos, sHScrollMax, "horizontal"}};
+        for (const auto& axis : axes) {
+            const automation::ScrollBarState bar = automation::ScrollBar(axis.bar);
+            std::ostringstream view;
+            view << axis.name << " view at " << axis.position << " of 0 to " << axis.maximum << ", its scroll bar at "
+                 << bar.position << " of " << bar.first << " to " << bar.last
+                 << (automation::IsEnabled(axis.bar) ? ", enabled" : ", disabled");
+            if (axis.position < 0 || axis.position > axis.maximum || bar.first != 0 || bar.last != axis.maximum ||
+                bar.position != axis.position || automation::IsEnabled(axis.bar) != (axis.maximum > 0))
+                return Failed("the " + view.str());
         }
         return true;
     }
@@ -375,7 +404,7 @@ private:
     MonkeyRun run_;
     std::mt19937_64 random_;
     MonkeyOutcome outcome_;
-    HWND frame_ = 0, menu_ = 0, client_ = 0;
+    HWND frame_ = 0, menu_ = 0, client_ = 0, vscroll_ = 0, hscroll_ = 0;
     bool leftIdle_ = false;
     SHORT lastStatus_ = 1;
     std::optional<Counts> quiet_;

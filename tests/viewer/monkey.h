@@ -1,6 +1,6 @@
 // A monkey for the viewer: the program's own main, driven through the
-// automation API by a seeded random stream of keys, clicks, drags, resizes
-// and file choices (valid, damaged and refused files, odd names, folders),
+// automation API by a seeded random stream of keys, clicks, drags, wheel
+// turns, resizes and file choices (valid, damaged and refused files, odd names, folders),
 // with the viewer's rules checked after every step. The same seed gives the
 // same stream of input.
 #pragma once

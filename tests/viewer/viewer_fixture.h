@@ -44,6 +44,20 @@ inline std::vector<uint8_t> PictureFile(int width, int height, bool trailer = tr
     return gif.Bytes();
 }
 
+// A file of `count` images that each give one report (a code size of 1).
+inline std::vector<uint8_t> BadImages(int count) {
+    GifWriter gif;
+    gif.Header(8, 8, std::vector<Rgb>{{0, 0, 0}, {255, 255, 255}}, 0);
+    for (int i = 0; i < count; ++i) gif.Image({.width = 8, .height = 8}).Raw({1});
+    return gif.Trailer().Bytes();
+}
+
+// A 256-entry colour map of which 765 bytes are missing: a report for each.
+inline std::vector<uint8_t> EndsInsideTheColourMap() {
+    GifWriter gif;
+    return gif.Signature().Screen({.width = 8, .height = 8, .flags = 0xF7}).Raw({1, 2, 3}).Bytes();
+}
+
 class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(chdir(dir_.path().c_str()), 0); }

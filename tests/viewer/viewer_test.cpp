@@ -100,18 +100,6 @@ struct FloodCase {
 
 void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<uint8_t> BadImages(int count) {
-    GifWriter gif;
-    gif.Header(8, 8, std::vector<Rgb>{{0, 0, 0}, {255, 255, 255}}, 0);
-    for (int i = 0; i < count; ++i) gif.Image({.width = 8, .height = 8}).Raw({1});  // code size 1
-    return gif.Trailer().Bytes();
-}
-
-std::vector<uint8_t> EndsInsideTheColourMap() {
-    GifWriter gif;
-    return gif.Signature().Screen({.width = 8, .height = 8, .flags = 0xF7}).Raw({1, 2, 3}).Bytes();
-}
-
 class ViewerFloodTest : public ViewerTest, public ::testing::WithParamInterface<FloodCase> {};
 
 TEST_P(ViewerFloodTest, ARunOfReportsTakesAHandfulOfAnswers) {

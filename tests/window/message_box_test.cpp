@@ -77,14 +77,12 @@ namespace {
 
 using platform::window::ReportRuns;
 
-// Which boxes of a sequence come up, and which summaries close runs: a run
-// is the same owner, caption and text one right after another, and ends at a
-// different box or when its own thread does something else.
+// Which boxes of one thread's sequence come up, and which summaries close
+// runs: a run is the same owner, caption and text one right after another,
+// and ends at a different box or when the thread does something else.
 TEST(ReportRuns, ShowTheFirstFewOfARunAndCountTheRest) {
-    const std::thread::id decoder = std::thread::id();
-    const std::thread::id window = std::this_thread::get_id();
     struct Step {
-        char box;  // 'a' and 'b' differ in text, 'c' is 'a' from another owner; 'E' ends decoder's run, 'W' window's
+        char box;  // 'a' and 'b' differ in text, 'c' is 'a' from another owner; 'E' the thread does something else
         bool shown;
         std::size_t summary;  // unshown boxes of the run closed first, 0 for none
     };
@@ -92,8 +90,7 @@ TEST(ReportRuns, ShowTheFirstFewOfARunAndCountTheRest) {
         {'a', true, 0}, {'a', true, 0}, {'a', true, 0}, {'a', false, 0}, {'a', false, 0},
         {'b', true, 2},                        // a different box closes the run of a
         {'b', true, 0}, {'b', true, 0}, {'b', false, 0},
-        {'W', false, 0},                       // another thread doing something else does not
-        {'E', false, 1},                       // its own thread does
+        {'E', false, 1},                       // doing something else closes it
         {'b', true, 0},                        // a new run starts
         {'c', true, 0}, {'a', true, 0},        // another owner is another run
         {'E', false, 0},
@@ -102,13 +99,13 @@ TEST(ReportRuns, ShowTheFirstFewOfARunAndCountTheRest) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
         const Step& step = steps[i];
-        if (step.box == 'E' || step.box == 'W') {
-            const auto summary = runs.End(step.box == 'E' ? decoder : window);
+        if (step.box == 'E') {
+            const auto summary = runs.End();
             EXPECT_EQ(summary ? summary->unshown : 0u, step.summary);
             continue;
         }
         const HWND owner = step.box == 'c' ? 2 : 1;
-        const auto next = runs.Next(owner, "GIF Decoder Error", step.box == 'b' ? "b" : "a", decoder);
+        const auto next = runs.Next(owner, "GIF Decoder Error", step.box == 'b' ? "b" : "a");
         EXPECT_EQ(next.show, step.shown);
         EXPECT_EQ(next.endedRun ? next.endedRun->unshown : 0u, step.summary);
         if (next.endedRun) {

@@ -326,8 +326,8 @@ int RunBatch(int argc, char** argv) {
     };
     detail(noBitmap, "without a bitmap");
     detail(timedOut, "timed out");
-    detail(died, "lost with their worker");
-    detail(kept, "pictures already there and kept");
+    detail(died, "worker died");
+    detail(kept, "already there, kept");
     detail(failedWrites, "not written");
     if (!details.empty()) details += ")";
     std::printf("%zu accepted, %zu refused, %zu with reports%s\n", accepted, refused, reported, details.c_str());

@@ -21,10 +21,11 @@ namespace kelvo::collection {
 namespace {
 
 // The colours of a picture, in the order of their first pel, when there are
-// at most 256 of them, and each pel's index among them, in one pass over the
-// pels. The lookup is a table over every 24-bit RGB (index + 1, 0 for a colour
-// not seen): of its 32 MB only the pages of the picture's few colours are
-// ever touched, and those stay in the cache; they are cleared after each use.
+// at most 256 of them. The lookup is a table over every 24-bit RGB (index + 1,
+// 0 for a colour not seen): of its 32 MB only the pages of the picture's few
+// colours are ever touched, and those stay in the cache; they are cleared
+// after each use. Rows are turned into indices one at a time as they are
+// written, so no picture-sized buffer is needed beside the master bitmap.
 class Palette {
 public:
     Palette() {
@@ -41,32 +42,29 @@ public:
     // False at the 257th colour (or when the table could not be had).
     bool Build(const Pels& picture) {
         if (table_ == nullptr) return false;
-        const auto width = static_cast<size_t>(picture.width);
-        indices_.resize(width * static_cast<size_t>(picture.height));
-        uint8_t* out = indices_.data();
         for (int y = 0; y < picture.height; ++y) {
             const uint32_t* row = picture.Row(y);
-            for (size_t x = 0; x < width; ++x) {
+            for (int x = 0; x < picture.width; ++x) {
                 const uint32_t rgb = row[x] & 0xFFFFFF;
-                uint16_t entry = table_[rgb];
-                if (entry == 0) {
-                    if (colours_.size() == 256) return false;
-                    colours_.push_back(rgb);
-                    entry = table_[rgb] = static_cast<uint16_t>(colours_.size());
-                }
-                *out++ = static_cast<uint8_t>(entry - 1);
+                if (table_[rgb] != 0) continue;
+                if (colours_.size() == 256) return false;
+                colours_.push_back(rgb);
+                table_[rgb] = static_cast<uint16_t>(colours_.size());
             }
         }
         return true;
     }
 
+    // One row of the picture as indices; every colour in it has been seen by Build.
+    void Indices(const uint32_t* row, int width, uint8_t* out) const {
+        for (int x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(table_[row[x] & 0xFFFFFF] - 1);
+    }
+
     const std::vector<uint32_t>& colours() const { return colours_; }
-    const uint8_t* Row(int y, int width) const { return indices_.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
 
 private:
     uint16_t* table_ = nullptr;
     std::vector<uint32_t> colours_;
-    std::vector<uint8_t> indices_;
 };
 
 struct PngError {
@@ -111,12 +109,11 @@ void WritePngRows(png_structp png, png_infop info, PngJob& job) {
     }
     png_write_info(png, info);
     std::vector<png_byte>& row = job.row;
-    if (!job.indexed) row.resize(width * 3);
+    row.resize(width * (job.indexed ? 1 : 3));
     for (int y = 0; y < picture.height; ++y) {
         const uint32_t* pels = picture.Row(y);
         if (job.indexed) {
-            png_write_row(png, job.palette.Row(y, picture.width));
-            continue;
+            job.palette.Indices(pels, picture.width, row.data());
         } else {
             for (size_t x = 0; x < width; ++x) {
                 row[3 * x] = static_cast<png_byte>(pels[x] >> 16);

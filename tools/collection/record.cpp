@@ -209,20 +209,25 @@ void TextDescription::Block(const BlockInfo& block) {
         break;
     case Kind::endOfFile: std::fprintf(out_, "end of the file, no trailer\n"); break;
     }
-    FlushReports();
+    FlushReports(block.offset + block.length);
 }
 
 void TextDescription::Report(const ReportInfo& report) {
     ++reportCount_;
-    char offset[32];
-    std::snprintf(offset, sizeof offset, "%" PRIu64, report.offset);
-    waiting_ += "              report at " + std::string(offset) + ": " + EscapeLine(report.title) + ": " +
-                EscapeLine(report.text) + "\n";
+    waiting_.push_back(report);
 }
 
-void TextDescription::FlushReports() {
-    std::fputs(waiting_.c_str(), out_);
-    waiting_.clear();
+void TextDescription::FlushReports(uint64_t end) {
+    size_t kept = 0;
+    for (const ReportInfo& report : waiting_) {
+        if (report.offset > end) {
+            waiting_[kept++] = report;
+            continue;
+        }
+        std::fprintf(out_, "              report at %" PRIu64 ": %s: %s\n", report.offset, EscapeLine(report.title).c_str(),
+                     EscapeLine(report.text).c_str());
+    }
+    waiting_.resize(kept);
 }
 
 void TextDescription::Finish(const RecordFacts& facts) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/collection/description.h"
 
@@ -73,10 +74,13 @@ public:
     void Finish(const RecordFacts& facts);
 
 private:
-    void FlushReports();
+    // Prints the waiting reports raised up to `end` (all of them by default).
+    void FlushReports(uint64_t end = UINT64_MAX);
 
     std::FILE* out_;
-    std::string waiting_;  // reports raised inside the block not yet closed
+    // Reports raised inside blocks not yet closed: each is printed under the
+    // block it arose in.
+    std::vector<ReportInfo> waiting_;
     size_t reportCount_ = 0;
 };
 
