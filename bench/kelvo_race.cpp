@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/bench_files.h"
+#include "bench/child_process.h"
 
 namespace {
 
@@ -86,33 +87,10 @@ int SpawnAndMeasure(int cpu, const char* path, const char* input, const char* ou
 // One run of `path` through this program's spawn mode; nullopt when it cannot
 // start or fails.
 std::optional<Run> RunOnce(const std::string& path, const fs::path& input, const fs::path& output, int cpu) {
-    const std::string cpuText = std::to_string(cpu);
-    const std::string in = input.string();
-    const std::string out = output.string();
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return std::nullopt;
-    const pid_t pid = fork();
-    if (pid < 0) return std::nullopt;
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        const char* args[] = {"kelvo-race", "--spawn", cpuText.c_str(), path.c_str(), in.c_str(), out.c_str(),
-                              nullptr};
-        execv("/proc/self/exe", const_cast<char* const*>(args));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    std::string text;
-    char buffer[128];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const std::optional<std::string> text = kelvo::bench::RunThisProgram(
+        {"kelvo-race", "--spawn", std::to_string(cpu), path, input.string(), output.string()});
     Run run;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text.c_str(), "%lf %ld", &run.seconds, &run.peakKiB) != 2)
-        return std::nullopt;
+    if (!text || std::sscanf(text->c_str(), "%lf %ld", &run.seconds, &run.peakKiB) != 2) return std::nullopt;
     return run;
 }
 

@@ -5,9 +5,6 @@
 // peak resident size holds nothing of giflib's or of the file generator.
 //
 //   kelvo-vs-giflib [--runs N] [--data DIR]
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -24,6 +21,7 @@
 #include <vector>
 
 #include "bench/bench_files.h"
+#include "bench/child_process.h"
 #include "bench/giflib_decode.h"
 #include "tools/decode_runner.h"
 
@@ -90,30 +88,11 @@ struct KelvoRun {
 
 // Runs this program in child mode on one file and reads back its one line.
 std::optional<KelvoRun> MeasureKelvo(const BenchFile& file, int runs) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return std::nullopt;
-    const std::string runsText = std::to_string(runs);
-    const std::string path = file.path.string();
-    const pid_t pid = fork();
-    if (pid < 0) return std::nullopt;
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        const char* args[] = {"kelvo-vs-giflib", "--kelvo-child", path.c_str(), runsText.c_str(), nullptr};
-        execv("/proc/self/exe", const_cast<char* const*>(args));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    std::string output;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    const std::optional<std::string> output =
+        kelvo::bench::RunThisProgram({"kelvo-vs-giflib", "--kelvo-child", file.path.string(), std::to_string(runs)});
+    if (!output) return std::nullopt;
     KelvoRun run;
-    std::istringstream in(output);
+    std::istringstream in(*output);
     in >> run.seconds >> run.peakKiB >> std::hex >> run.hash;
     if (!in) return std::nullopt;
     return run;

@@ -1,14 +1,10 @@
 // libFuzzer target: each input is a file that the program's own header reader
 // and decoder thread read on the headless display, as if the user had opened
-// it. The input lives in an in-memory file of this process, rewritten for every
-// run; the LZW tables are cleared first, so that a crash depends on its input
-// alone. Besides the sanitizers, a few exact rules about the outcome are
+// it. The input lives in an in-memory file of this process (fuzz/input_file.h);
+// the LZW tables are cleared first, so that a crash depends on its input alone. Besides the sanitizers, a few exact rules about the outcome are
 // checked, and a broken one aborts like a crash. Every input gives back what
 // it took: nothing the platform keeps may grow from one input to the next,
 // so that libFuzzer's per-input leak check never has to scan the heap.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/input_file.h"
 #include "gif/testing.h"
 #include "kelvo.h"
 #include "platform/host/graphics.h"
@@ -32,34 +29,6 @@ namespace {
 
 void Require(bool holds, const char* rule) {
     if (!holds) Broken(rule);
-}
-
-struct InputFile {
-    int fd = -1;
-    std::string path;
-};
-
-const InputFile& Input() {
-    static const InputFile input = [] {
-        InputFile file;
-        file.fd = memfd_create("kelvo-fuzz-input", MFD_CLOEXEC);
-        if (file.fd < 0) {
-            std::perror("fuzz_decode: memfd_create");
-            std::abort();
-        }
-        file.path = "/proc/self/fd/" + std::to_string(file.fd);
-        return file;
-    }();
-    return input;
-}
-
-void Rewrite(const InputFile& file, const uint8_t* data, size_t size) {
-    if (ftruncate(file.fd, 0) != 0) Broken("the input file can be emptied");
-    for (size_t done = 0; done < size;) {
-        const ssize_t n = pwrite(file.fd, data + done, size - done, static_cast<off_t>(done));
-        if (n <= 0) Broken("the input file can be written");
-        done += static_cast<size_t>(n);
-    }
 }
 
 // A header field as the reader sees it: bytes past the end read as 255.
@@ -79,12 +48,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const InputFile& input = Input();
-    Rewrite(input, data, size);
+    const std::string& path = kelvo::fuzz::RewriteInputFile(data, size);
     ClearDecoderTables();
 
     const unsigned width = Word(data, size, 6), height = Word(data, size, 8);
-    const kelvo::DecodedFile decoded = kelvo::DecodeGifFile(input.path, true);
+    const kelvo::DecodedFile decoded = kelvo::DecodeGifFile(path, true);
 
     using Outcome = kelvo::DecodedFile::Outcome;
     if (decoded.outcome == Outcome::refused) {

@@ -1,8 +1,10 @@
 // The decoder thread's body: parked on the trigger semaphore between files, it
 // walks one file's data stream block by block (images, extension blocks,
 // trailer) from where the header reader stopped, then hands the file back.
+#include "gif/testing.h"
 #include "kelvo.h"
 
+PFNDECODEIMAGE pfnDecodeImage = DecodeImage;
 BYTE bExtFunctionCode;
 void (*pfnNoteBlock)(void);
 
@@ -28,7 +30,7 @@ void ProcessData(void* Params) {
 
             if (bCurrentByte == 0x2C) {  // "," image
                 BuildImageDescriptor(pParams->hWnd);
-                DecodeImage(pParams->hWnd);
+                pfnDecodeImage(pParams->hWnd);
                 continue;
             }
 

@@ -1,10 +1,26 @@
 // The LZW decoder of an image's raster data: one code-size byte, then codes
-// of growing width packed least significant bit first into sub-blocks. Each
-// code's string is unwound onto a stack and copied out pel by pel into the
-// line buffer, which goes to the band bitmap whenever a line is full.
+// of growing width packed least significant bit first into sub-blocks, each
+// code standing for a string of pels that goes into the line buffer, which
+// goes to the band bitmap whenever a line is full.
+//
+// DecodeImage is the loop of codes as the format describes it. Its fast path
+// (the helpers below) decodes exactly as the stack-based form does, report
+// for report and byte for byte, only with less work per code:
+//   - codes are taken from the current sub-block up to 64 bits at a time; a
+//     sub-block is started (and read from the file) only when a code needs
+//     bits that the current one no longer has, which is when the stack-based
+//     form starts it;
+//   - each entry added since the last clear code also records its string's
+//     length, its first pel and its last pels (up to 8) with the entry that
+//     holds the rest, so its string is written front to back in blocks of 8
+//     pels instead of being pushed and popped pel by pel;
+//   - an entry whose chain leaves the entries added since the last clear code
+//     (corrupt data: entries above their own slot, or left by an earlier image
+//     or file) is unwound onto the stack as specified, with its limit.
 #include "gif/testing.h"
 #include "kelvo.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #define TABLE_SIZE 4096
@@ -33,6 +49,23 @@ static SHORT prefix[TABLE_SIZE];
 static BYTE suffix[TABLE_SIZE];
 static BYTE stack[STACK_SIZE];
 static PBYTE pbStack;
+
+// What the fast path knows of a code below sNewCodes (a single pel) or of an
+// entry added since the last clear code: its last ((length - 1) % 8) + 1
+// pels in a word (the first of them in the low byte), the pels of its string
+// (0 when its chain leaves those entries), the entry whose string is the
+// rest (a multiple of 8 pels long, -1 when there is no rest), and the code at
+// the root of its chain (its first pel). One entry fills 16 bytes.
+typedef struct _LZWSTRING {
+    uint64_t ullTail;
+    USHORT usLength;
+    SHORT sTailPrefix;
+    SHORT sRoot;
+    SHORT sUnused;
+} LZWSTRING;
+static LZWSTRING strings[TABLE_SIZE];
+// A string written out of line: the longest string plus a word's overrun.
+static BYTE abString[STACK_SIZE + 8];
 
 static SHORT sNumBitsLeft;
 static SHORT sNumAvailByte;
@@ -115,10 +148,234 @@ static USHORT AbandonImage(HWND hWnd, PCSZ pszText, BOOL fFreeBuffer) {
     return 0;
 }
 
-// The code reader and the byte taker are inlined into the loop below, which
-// runs once for every code of the image.
+// The state of one image's decoding, kept in registers while the codes run.
+typedef struct _LZWRUN {
+    uint64_t ullBits;  // bits taken from the sub-block and not yet used, the next one lowest
+    SHORT cBits;       // how many
+    PBYTE pbIn;        // the current sub-block's bytes not yet taken
+    PBYTE pbEnd;
+    SHORT sSlot;
+    SHORT sTopSlot;
+    SHORT sOCode;
+    SHORT sFCode;
+    SHORT sSize;  // sCurrentSize
+    PBYTE pbOut;  // pbDecodeBuffer
+    SHORT sRemain;  // sBufferCount
+    SHORT sLineWidth;
+} LZWRUN;
+
+#define LZW_INLINE static inline __attribute__((always_inline))
+
+// The current sub-block is used up and the code needs more bits: the bytes
+// are taken as GetNextCode takes them, starting the next sub-block (which
+// reads it from the file), then the rest of that sub-block is for the fast
+// reader.
+static __attribute__((noinline)) BOOL TakeNextSubBlock(LZWRUN* pRun, HWND hWnd) {
+    sNumAvailByte = 0;
+    while (pRun->cBits < pRun->sSize) {
+        if (!TakeDataByte(hWnd)) return FALSE;
+        pRun->ullBits |= (uint64_t)b1 << pRun->cBits;
+        pRun->cBits = (SHORT)(pRun->cBits + 8);
+    }
+    pRun->pbIn = pPackedDataBuffer;
+    pRun->pbEnd = pPackedDataBuffer + (sNumAvailByte > 0 ? sNumAvailByte : 0);
+    return TRUE;
+}
+
+// GetNextCode's result, from the bits of the current sub-block as long as it
+// has enough.
+LZW_INLINE SHORT ReadCode(LZWRUN* pRun, HWND hWnd) {
+    if (pRun->cBits < pRun->sSize) {
+        if (pRun->pbEnd - pRun->pbIn >= 8) {
+            uint64_t ullWord;
+            memcpy(&ullWord, pRun->pbIn, 8);
+            const SHORT cTaken = (SHORT)((63 - pRun->cBits) >> 3);
+            pRun->ullBits |= ullWord << pRun->cBits;
+            pRun->pbIn += cTaken;
+            pRun->cBits = (SHORT)(pRun->cBits + 8 * cTaken);
+        } else {
+            while (pRun->cBits <= 56 && pRun->pbIn < pRun->pbEnd) {
+                pRun->ullBits |= (uint64_t)*pRun->pbIn++ << pRun->cBits;
+                pRun->cBits = (SHORT)(pRun->cBits + 8);
+            }
+        }
+        if (pRun->cBits < pRun->sSize && !TakeNextSubBlock(pRun, hWnd)) return -1;
+    }
+    const SHORT sResult = (SHORT)(pRun->ullBits & (((uint64_t)1 << pRun->sSize) - 1));
+    pRun->ullBits >>= pRun->sSize;
+    pRun->cBits = (SHORT)(pRun->cBits - pRun->sSize);
+    return sResult;
+}
+
+// A single pel, or an entry whose string the fast path knows (the clear and
+// ending codes never get here).
+LZW_INLINE BOOL IsKnownString(const LZWRUN* pRun, SHORT sCodeNow) {
+    return sCodeNow < pRun->sSlot && strings[sCodeNow].usLength != 0;
+}
+
+LZW_INLINE SHORT KnownLength(SHORT sCodeNow) { return (SHORT)strings[sCodeNow].usLength; }
+
+LZW_INLINE SHORT KnownRoot(SHORT sCodeNow) { return strings[sCodeNow].sRoot; }
+
+// The codes below the clear code stand for their own pel, stored as its low
+// eight bits.
+static void NoteSinglePels(void) {
+    for (SHORT sPel = 0; sPel < sNewCodes; sPel++) {
+        strings[sPel].ullTail = (BYTE)sPel;
+        strings[sPel].usLength = (USHORT)(sPel < sClearCode ? 1 : 0);
+        strings[sPel].sTailPrefix = -1;
+        strings[sPel].sRoot = sPel;
+    }
+}
+
+// Writes the known string of sCodeNow, sLength pels, at pbTo, front to back
+// in words; up to 7 bytes past its end are overwritten too.
+LZW_INLINE void WriteKnownString(PBYTE pbTo, SHORT sCodeNow, SHORT sLength) {
+    PBYTE pbAt = pbTo + sLength - (((sLength - 1) & 7) + 1);
+    memcpy(pbAt, &strings[sCodeNow].ullTail, 8);
+    for (SHORT sRest = strings[sCodeNow].sTailPrefix; sRest >= 0; sRest = strings[sRest].sTailPrefix) {
+        pbAt -= 8;
+        memcpy(pbAt, &strings[sRest].ullTail, 8);
+    }
+}
+
+// Hands every full line to the band as its last pel arrives.
+static __attribute__((noinline)) void PutPels(LZWRUN* pRun, HWND hWnd, const BYTE* pbFrom, SHORT sCount) {
+    while (sCount > 0) {
+        const SHORT sTake = sCount < pRun->sRemain ? sCount : pRun->sRemain;
+        memcpy(pRun->pbOut, pbFrom, (size_t)sTake);
+        pRun->pbOut += sTake;
+        pRun->sRemain = (SHORT)(pRun->sRemain - sTake);
+        pbFrom += sTake;
+        sCount = (SHORT)(sCount - sTake);
+        if (pRun->sRemain == 0) {
+            WriteALine(hWnd, sImageWidth);
+            pRun->pbOut = pDecodeBufferSave;
+            pRun->sRemain = pRun->sLineWidth;
+        }
+    }
+}
+
+// Emits the known string of sCodeNow, followed by bExtra when fExtra (a code
+// whose entry does not exist yet). An image of no pels per line drops them.
+LZW_INLINE void EmitKnownString(LZWRUN* pRun, HWND hWnd, SHORT sCodeNow, BOOL fExtra, BYTE bExtra) {
+    if (pRun->sLineWidth == 0) return;
+    const SHORT sLength = KnownLength(sCodeNow);
+    const SHORT sTotal = (SHORT)(sLength + (fExtra ? 1 : 0));
+    if (sTotal + 8 <= pRun->sRemain) {
+        WriteKnownString(pRun->pbOut, sCodeNow, sLength);
+        if (fExtra) pRun->pbOut[sLength] = bExtra;
+        pRun->pbOut += sTotal;
+        pRun->sRemain = (SHORT)(pRun->sRemain - sTotal);
+        return;
+    }
+    WriteKnownString(abString, sCodeNow, sLength);
+    if (fExtra) abString[sLength] = bExtra;
+    PutPels(pRun, hWnd, abString, sTotal);
+}
+
+// Records what the fast path knows of the entry at sSlot, which extends the
+// string of sPrefix by the pel bLast.
+LZW_INLINE void NoteEntry(const LZWRUN* pRun, SHORT sPrefix, BYTE bLast) {
+    LZWSTRING* pNew = &strings[pRun->sSlot];
+    const LZWSTRING* pPrefix = &strings[sPrefix];
+    if (sPrefix >= pRun->sSlot || pPrefix->usLength == 0) {
+        pNew->usLength = 0;
+        return;
+    }
+    const SHORT cInTail = (SHORT)(((pPrefix->usLength - 1) & 7) + 1);
+    const BOOL fNewWord = cInTail == 8;
+    pNew->ullTail = fNewWord ? bLast : pPrefix->ullTail | (uint64_t)bLast << (8 * (cInTail & 7));
+    pNew->sTailPrefix = fNewWord ? sPrefix : pPrefix->sTailPrefix;
+    pNew->usLength = (USHORT)(pPrefix->usLength + 1);
+    pNew->sRoot = pPrefix->sRoot;
+}
+
+// Adds the entry of the code just decoded, whose string begins with sRoot,
+// and widens the codes when the table reaches the current width's top.
+LZW_INLINE void AddEntry(LZWRUN* pRun, SHORT sCodeNow, SHORT sRoot) {
+    if (pRun->sSlot < pRun->sTopSlot) {
+        NoteEntry(pRun, pRun->sOCode, (BYTE)sRoot);
+        pRun->sFCode = sRoot;
+        suffix[pRun->sSlot] = (BYTE)sRoot;
+        prefix[pRun->sSlot] = pRun->sOCode;
+        pRun->sSlot++;
+        pRun->sOCode = sCodeNow;
+    }
+    if (pRun->sSlot >= pRun->sTopSlot && pRun->sSize < 12) {
+        pRun->sTopSlot = (SHORT)(pRun->sTopSlot << 1);
+        pRun->sSize++;
+    }
+}
+
+// A code whose string the fast path does not know, unwound onto the stack and
+// popped into the line as specified. Corrupt data can chain entries into a
+// loop or a string longer than any table can hold: the stack is never written
+// past, and FALSE ends the image.
+static __attribute__((noinline)) BOOL DecodeThroughStack(LZWRUN* pRun, HWND hWnd, SHORT sCodeNow) {
+    PBYTE pbTop = stack;
+    SHORT sWork = sCodeNow;
+    if (sWork >= pRun->sSlot) {
+        *pbTop++ = (BYTE)pRun->sFCode;
+        sWork = pRun->sOCode;
+    }
+    while (sWork >= sNewCodes) {
+        if (pbTop >= stack + STACK_SIZE - 1) {
+            sWorkCode = sWork;
+            return FALSE;
+        }
+        *pbTop++ = suffix[sWork];
+        sWork = prefix[sWork];
+    }
+    *pbTop++ = (BYTE)sWork;
+    sWorkCode = sWork;
+    AddEntry(pRun, sCodeNow, sWork);
+
+    if (pRun->sLineWidth == 0) return TRUE;
+    while (pbTop > stack) {
+        const SHORT sCount = (SHORT)(pbTop - stack);
+        const SHORT sTake = sCount < pRun->sRemain ? sCount : pRun->sRemain;
+        for (SHORT n = 0; n < sTake; n++) *pRun->pbOut++ = *--pbTop;
+        pRun->sRemain = (SHORT)(pRun->sRemain - sTake);
+        if (pRun->sRemain == 0) {
+            WriteALine(hWnd, sImageWidth);
+            pRun->pbOut = pDecodeBufferSave;
+            pRun->sRemain = pRun->sLineWidth;
+        }
+    }
+    return TRUE;
+}
+
+// Decodes one code other than a clear or ending code, after the first one
+// that follows a clear code. FALSE when its string overflows the stack.
+LZW_INLINE BOOL DecodeCode(LZWRUN* pRun, HWND hWnd, SHORT sCodeNow) {
+    if (sCodeNow < pRun->sSlot) {
+        if (!IsKnownString(pRun, sCodeNow)) return DecodeThroughStack(pRun, hWnd, sCodeNow);
+        EmitKnownString(pRun, hWnd, sCodeNow, FALSE, 0);
+        AddEntry(pRun, sCodeNow, KnownRoot(sCodeNow));
+        return TRUE;
+    }
+    // A code whose entry does not exist yet stands for the previous string
+    // followed by the pel sFCode.
+    if (!IsKnownString(pRun, pRun->sOCode)) return DecodeThroughStack(pRun, hWnd, sCodeNow);
+    EmitKnownString(pRun, hWnd, pRun->sOCode, TRUE, (BYTE)pRun->sFCode);
+    AddEntry(pRun, sCodeNow, KnownRoot(pRun->sOCode));
+    return TRUE;
+}
+
+// The first code after a clear code (or at the start of the data) is a single
+// pel and adds no entry; one not below sSlot stands for the pel 0.
+LZW_INLINE void DecodeFirstCode(LZWRUN* pRun, HWND hWnd, SHORT sCodeNow) {
+    if (sCodeNow >= pRun->sSlot) sCodeNow = 0;
+    pRun->sOCode = pRun->sFCode = sCodeNow;
+    const BYTE bPel = (BYTE)sCodeNow;
+    if (pRun->sLineWidth != 0) PutPels(pRun, hWnd, &bPel, 1);
+}
+
+#undef LZW_INLINE
+
 __attribute__((flatten)) USHORT DecodeImage(HWND hWnd) {
-    const SHORT sLineWidth = (SHORT)(sImageWidth - sNumBytesToAdd);
+    LZWRUN run;
 
     sCodeSize = GetByte(hWnd);
     if (sCodeSize == -1) return AbandonImage(hWnd, "Bad Code Size - 1st read", FALSE);
@@ -132,105 +389,60 @@ __attribute__((flatten)) USHORT DecodeImage(HWND hWnd) {
         return AbandonImage(hWnd, "Not enough memory for the line buffer", FALSE);
     pDecodeBufferSave = pbDecodeBuffer = (PBYTE)MAKEP(selDecodeBuffer, 0);
     pbStack = stack;
-    sBufferCount = sLineWidth;
+    sBufferCount = (SHORT)(sImageWidth - sNumBytesToAdd);
+    NoteSinglePels();
 
-    // The table state lives in registers while the codes run (the R copies),
-    // and goes back to the module-level variables when the image ends.
-    SHORT sSlotR = sSlot, sTopSlotR = sTopSlot, sOCodeR = sOCode, sFCodeR = sFCode;
-#define SAVE_TABLE_STATE() (sSlot = sSlotR, sTopSlot = sTopSlotR, sOCode = sOCodeR, sFCode = sFCodeR)
+    run.ullBits = 0;
+    run.cBits = 0;
+    run.pbIn = run.pbEnd = PackedDataBuffer;
+    run.sSlot = sSlot;
+    run.sTopSlot = sTopSlot;
+    run.sOCode = sOCode;
+    run.sFCode = sFCode;
+    run.sSize = sCurrentSize;
+    run.pbOut = pbDecodeBuffer;
+    run.sRemain = sBufferCount;
+    run.sLineWidth = sBufferCount;
+#define SAVE_RUN()                                                                                    \
+    (sSlot = run.sSlot, sTopSlot = run.sTopSlot, sOCode = run.sOCode, sFCode = run.sFCode,            \
+     sCurrentSize = run.sSize, pbDecodeBuffer = run.pbOut, sBufferCount = run.sRemain)
 
     // The start of an image's data stands as right after a clear code, so a
     // stream that omits the leading clear code decodes as one that sends it:
     // the first code is a single pel and adds no entry.
     BOOL fAfterClear = TRUE;
     for (;;) {
-        sCode = GetNextCode(hWnd);
+        sCode = ReadCode(&run, hWnd);
         if (sCode == sEndingCode) break;
         if (sCode < 0) {
-            SAVE_TABLE_STATE();
+            SAVE_RUN();
             return AbandonImage(hWnd, "Bad Return - GetNextCode", TRUE);
         }
 
         // Several clear codes in a row act as one.
         if (sCode == sClearCode) {
-            sCurrentSize = (SHORT)(sCodeSize + 1);
-            sSlotR = sNewCodes;
-            sTopSlotR = (SHORT)(1 << sCurrentSize);
+            run.sSize = (SHORT)(sCodeSize + 1);
+            run.sSlot = sNewCodes;
+            run.sTopSlot = (SHORT)(1 << run.sSize);
             fAfterClear = TRUE;
             continue;
         }
 
         if (fAfterClear) {
             fAfterClear = FALSE;
-            if (sCode >= sSlotR) sCode = 0;
-            sOCodeR = sFCodeR = sCode;
-            *pbStack++ = (BYTE)sCode;
-        } else {
-            PBYTE pbTop = pbStack;
-            SHORT sWork = sCode;
-            // A code whose entry does not exist yet stands for the previous
-            // string followed by that string's first pel.
-            if (sWork >= sSlotR) {
-                *pbTop++ = (BYTE)sFCodeR;
-                sWork = sOCodeR;
-            }
-            while (sWork >= sNewCodes) {
-                // Corrupt data can chain entries into a loop or a string longer
-                // than any table can hold; the stack is never written past.
-                if (pbTop >= stack + STACK_SIZE - 1) {
-                    pbStack = stack;
-                    sWorkCode = sWork;
-                    SAVE_TABLE_STATE();
-                    return AbandonImage(hWnd, "Bad Code - string longer than the decoder stack", TRUE);
-                }
-                *pbTop++ = suffix[sWork];
-                sWork = prefix[sWork];
-            }
-            *pbTop++ = (BYTE)sWork;
-            pbStack = pbTop;
-            sWorkCode = sWork;
-
-            if (sSlotR < sTopSlotR) {
-                sFCodeR = sWork;
-                suffix[sSlotR] = (BYTE)sFCodeR;
-                prefix[sSlotR] = sOCodeR;
-                sSlotR++;
-                sOCodeR = sCode;
-            }
-            if (sSlotR >= sTopSlotR && sCurrentSize < 12) {
-                sTopSlotR = (SHORT)(sTopSlotR << 1);
-                sCurrentSize++;
-            }
-        }
-
-        // Pop the string into the line buffer, last pushed first, as many pels
-        // at a time as the line still takes; a full line goes to the band at
-        // once. An image of no pels per line never fills a line: its pels are
-        // dropped.
-        if (sLineWidth == 0) pbStack = stack;
-        while (pbStack > stack) {
-            PBYTE pbTop = pbStack;
-            PBYTE pbOut = pbDecodeBuffer;
-            SHORT sCount = (SHORT)(pbTop - stack);
-            if (sCount > sBufferCount) sCount = sBufferCount;
-            sBufferCount = (SHORT)(sBufferCount - sCount);
-            for (size_t n = (size_t)sCount; n != 0; n--) *pbOut++ = *--pbTop;
-            pbStack = pbTop;
-            pbDecodeBuffer = pbOut;
-            if (sBufferCount == 0) {
-                WriteALine(hWnd, sImageWidth);
-                pbDecodeBuffer = pDecodeBufferSave;
-                sBufferCount = sLineWidth;
-            }
+            DecodeFirstCode(&run, hWnd, sCode);
+        } else if (!DecodeCode(&run, hWnd, sCode)) {
+            SAVE_RUN();
+            return AbandonImage(hWnd, "Bad Code - string longer than the decoder stack", TRUE);
         }
     }
 
-    SAVE_TABLE_STATE();
-#undef SAVE_TABLE_STATE
+    SAVE_RUN();
+#undef SAVE_RUN
 
     // A last line that the data left incomplete is stored all the same; its
     // missing pels show the background colour rather than the previous line.
-    if (sBufferCount != sLineWidth) {
+    if (sBufferCount != run.sLineWidth) {
         memset(pbDecodeBuffer, (BYTE)sBackgroundColor, (size_t)sBufferCount);
         WriteALine(hWnd, (SHORT)(sImageWidth - sBufferCount));
     }

@@ -5,7 +5,6 @@
 // report goes, as it is raised, to the caller's sink or into the result.
 #include "tools/decode_runner.h"
 
-#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <string.h>
@@ -112,19 +111,20 @@ DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSi
             result.width = MasterBitmapInfoHeader.cx;
             result.height = MasterBitmapInfoHeader.cy;
         } else if (hMasterBitmap != 0) {
-            // One copy, flipped: the bitmap's row 0 is its bottom line.
-            platform::host::UseBitmapPels(hMasterBitmap, [&](const platform::host::BitmapRows& rows) {
-                result.outcome = DecodedFile::Outcome::accepted;
-                result.width = rows.width;
-                result.height = rows.height;
-                // Rows appended top first, with no zeroing before the copy.
-                const auto width = static_cast<size_t>(rows.width);
-                result.pels.reserve(width * static_cast<size_t>(rows.height));
-                for (int y = rows.height - 1; y >= 0; --y) {
-                    const uint32_t* row = rows.pels + static_cast<size_t>(y) * width;
-                    result.pels.insert(result.pels.end(), row, row + width);
-                }
-            });
+            // Line by line, flipped (the bitmap's line 0 is its bottom one), and
+            // appended top first with no zeroing before the copy.
+            platform::host::ReadBitmapLines(
+                hMasterBitmap, [&](int width, int height, const platform::host::LineReader& read) {
+                    result.outcome = DecodedFile::Outcome::accepted;
+                    result.width = width;
+                    result.height = height;
+                    std::vector<uint32_t> line(static_cast<size_t>(width));
+                    result.pels.reserve(line.size() * static_cast<size_t>(height));
+                    for (int y = height - 1; y >= 0; --y) {
+                        read(y, line.data());
+                        result.pels.insert(result.pels.end(), line.begin(), line.end());
+                    }
+                });
         }
     }
 

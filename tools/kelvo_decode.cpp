@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "kelvo.h"
 #include "platform/host/graphics.h"
@@ -74,11 +75,15 @@ int main(int argc, char* argv[]) {
         std::perror(argv[2]);
         return 2;
     }
-    // The master's row 0 is its bottom line; the PPM starts with the top one.
+    // Line by line through one line of pels: the master's line 0 is its
+    // bottom one, the PPM starts with the top one.
     bool written = false;
-    platform::host::UseBitmapPels(hMasterBitmap, [&](const platform::host::BitmapRows& rows) {
-        written = kelvo::WritePpm(out, rows.width, rows.height,
-                                  rows.pels + static_cast<std::ptrdiff_t>(rows.height - 1) * rows.width, -rows.width);
+    platform::host::ReadBitmapLines(hMasterBitmap, [&](int width, int height, const platform::host::LineReader& read) {
+        std::vector<uint32_t> line(static_cast<size_t>(width));
+        written = kelvo::WritePpm(out, width, height, [&](int y) {
+            read(height - 1 - y, line.data());
+            return line.data();
+        });
     });
     return std::fclose(out) == 0 && written ? 0 : 2;
 }

@@ -1,6 +1,7 @@
 #include "tools/ppm_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace kelvo {
@@ -8,8 +9,20 @@ namespace {
 
 constexpr size_t kChunkBytes = size_t{1} << 20;
 
+// A pel 0x??RRGGBB as the bytes R, G, B (and one more) in a little-endian word.
+inline uint32_t RgbBytes(uint32_t pel) { return __builtin_bswap32(pel) >> 8; }
+
+// Four pels at a time into twelve bytes, the rest one by one.
 void PackRow(const uint32_t* in, size_t width, unsigned char* out) {
-    for (size_t x = 0; x < width; ++x, out += 3) {
+    size_t x = 0;
+    for (; x + 4 <= width; x += 4, out += 12) {
+        const uint64_t first = uint64_t{RgbBytes(in[x])} | uint64_t{RgbBytes(in[x + 1])} << 24 |
+                               uint64_t{RgbBytes(in[x + 2])} << 48;
+        const uint32_t last = RgbBytes(in[x + 2]) >> 16 | RgbBytes(in[x + 3]) << 8;
+        std::memcpy(out, &first, 8);
+        std::memcpy(out + 8, &last, 4);
+    }
+    for (; x < width; ++x, out += 3) {
         const uint32_t pel = in[x];
         out[0] = static_cast<unsigned char>(pel >> 16);
         out[1] = static_cast<unsigned char>(pel >> 8);
@@ -19,7 +32,7 @@ void PackRow(const uint32_t* in, size_t width, unsigned char* out) {
 
 }  // namespace
 
-bool WritePpm(std::FILE* out, int width, int height, const uint32_t* topRow, std::ptrdiff_t rowStep) {
+bool WritePpm(std::FILE* out, int width, int height, const std::function<const uint32_t*(int y)>& row) {
     if (std::fprintf(out, "P6\n%d %d\n255\n", width, height) < 0) return false;
     if (width <= 0 || height <= 0) return std::fflush(out) == 0;
     const size_t rowBytes = static_cast<size_t>(width) * 3;
@@ -31,12 +44,15 @@ bool WritePpm(std::FILE* out, int width, int height, const uint32_t* topRow, std
     for (size_t y = 0; y < static_cast<size_t>(height);) {
         const size_t rows = std::min(chunkRows, static_cast<size_t>(height) - y);
         for (size_t i = 0; i < rows; ++i)
-            PackRow(topRow + static_cast<std::ptrdiff_t>(y + i) * rowStep, static_cast<size_t>(width),
-                    chunk.get() + i * rowBytes);
+            PackRow(row(static_cast<int>(y + i)), static_cast<size_t>(width), chunk.get() + i * rowBytes);
         if (std::fwrite(chunk.get(), 1, rows * rowBytes, out) != rows * rowBytes) return false;
         y += rows;
     }
     return std::fflush(out) == 0;
+}
+
+bool WritePpm(std::FILE* out, int width, int height, const uint32_t* topRow, std::ptrdiff_t rowStep) {
+    return WritePpm(out, width, height, [topRow, rowStep](int y) { return topRow + y * rowStep; });
 }
 
 }  // namespace kelvo

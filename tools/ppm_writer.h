@@ -7,12 +7,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 namespace kelvo {
 
-// `topRow` is the first pel of the picture's top row; the next row down starts
-// `rowStep` pels further on (negative for pels stored bottom row first).
-// False when a write fails.
+// row(y) gives the `width` pels of row y, counted from the top. False when a
+// write fails.
+bool WritePpm(std::FILE* out, int width, int height, const std::function<const uint32_t*(int y)>& row);
+
+// The same from pels in place: `topRow` is the first pel of the top row, the
+// next row down starts `rowStep` pels further on (negative for pels stored
+// bottom row first).
 bool WritePpm(std::FILE* out, int width, int height, const uint32_t* topRow, std::ptrdiff_t rowStep);
 
 }  // namespace kelvo

@@ -21,7 +21,7 @@ void ColourTable::Set(std::span<const RGB, 256> colours) {
 BitmapStore::BitmapStore(USHORT bitCount, int32_t width, int32_t height) : width_(width), height_(height) {
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (bitCount == 8)
-        indexed_.emplace(count);
+        indexed_ = std::make_shared<PelBuffer<uint8_t>>(count);
     else
         surface_ = Surface(width, height);
 }
@@ -34,6 +34,8 @@ void BitmapStore::StoreIndexedLines(int32_t first, int32_t count, size_t width, 
     if (indexed_ && table_.given && !table_.Matches(colours)) ConvertIndices();
     table_.Set(colours);
     if (indexed_ && !pendingFill_) {
+        // A copy of these indices that waits keeps them as they were.
+        if (indexed_.use_count() > 1) indexed_ = std::make_shared<PelBuffer<uint8_t>>(*indexed_);
         for (int32_t i = 0; i < count; ++i, data += stride)
             std::memcpy(indexed_->data() + static_cast<size_t>(first + i) * lineLength, data, width);
         return;
@@ -51,7 +53,17 @@ void BitmapStore::StoreBgrLines(int32_t first, int32_t count, size_t width, cons
 void BitmapStore::ReadPels(int32_t x, int32_t y, size_t count, uint32_t* out) const {
     const size_t start = static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
     if (pendingFill_) {
-        std::fill_n(out, count, *pendingFill_);
+        // The fill shows around the copy that waits, if any.
+        size_t from = count, to = count;
+        if (pendingCopy_ && y >= pendingCopy_->area.bottom && y < pendingCopy_->area.top) {
+            const auto n = static_cast<int64_t>(count);
+            from = static_cast<size_t>(std::clamp<int64_t>(int64_t{pendingCopy_->area.left} - x, 0, n));
+            to = static_cast<size_t>(std::clamp<int64_t>(int64_t{pendingCopy_->area.right} - x, 0, n));
+            if (from < to) CopyPendingInto(out, x, y, count);
+        }
+        if (from >= to) from = to = count;
+        std::fill_n(out, from, *pendingFill_);
+        std::fill_n(out + to, count - to, *pendingFill_);
     } else if (indexed_) {
         const uint8_t* in = indexed_->data() + start;
         const uint32_t* lookup = table_.pels.data();
@@ -74,15 +86,47 @@ void BitmapStore::ConvertIndices() {
     indexed_.reset();
 }
 
+// The pels of the copy that waits within line y, columns x to x + count - 1,
+// over `out`, which holds those columns.
+void BitmapStore::CopyPendingInto(uint32_t* out, int32_t x, int32_t y, size_t count) const {
+    const PendingCopy& copy = *pendingCopy_;
+    if (y < copy.area.bottom || y >= copy.area.top) return;
+    const int64_t from = std::max<int64_t>(x, copy.area.left);
+    const int64_t to = std::min<int64_t>(int64_t{x} + static_cast<int64_t>(count), copy.area.right);
+    if (from >= to) return;
+    const size_t line = static_cast<size_t>(copy.origin.y + (y - copy.area.bottom));
+    const uint8_t* in = copy.indices->data() + line * static_cast<size_t>(copy.sourceWidth) +
+                        static_cast<size_t>(copy.origin.x + (from - copy.area.left));
+    uint32_t* at = out + (from - x);
+    const uint32_t* lookup = copy.table.data();
+    for (int64_t i = 0; i < to - from; ++i) at[i] = lookup[in[i]];
+}
+
+bool BitmapStore::DeferCopy(const BitmapStore& source, const Rect& area, Point origin) {
+    if (!pendingFill_ || pendingCopy_ || !source.indexed_ || source.pendingFill_ || &source == this) return false;
+    const Rect inside = Intersect(area, Bounds());
+    const Rect sourceArea{origin.x, origin.y, origin.x + (area.right - area.left), origin.y + (area.top - area.bottom)};
+    if (inside != area || Intersect(sourceArea, source.Bounds()) != sourceArea) return false;
+    pendingCopy_ = PendingCopy{source.indexed_, source.width_, source.table_.pels, area, origin};
+    return true;
+}
+
 Surface& BitmapStore::Pels(const Rect& overwritten) {
     if (pendingFill_) {
         indexed_.reset();
         if (surface_.pels.empty()) surface_ = Surface(width_, height_);
         const uint32_t pel = *pendingFill_;
         pendingFill_.reset();
-        // Only the pels around `overwritten` need the fill.
+        // The copy that waits is made now; only the pels around it, or around
+        // `overwritten` when there is none, need the fill.
         const Rect bounds = Bounds();
-        const Rect keep = Intersect(overwritten, bounds);
+        Rect keep = Intersect(overwritten, bounds);
+        if (pendingCopy_) {
+            keep = pendingCopy_->area;
+            for (int32_t y = keep.bottom; y < keep.top; ++y)
+                CopyPendingInto(surface_.Row(y) + keep.left, keep.left, y, static_cast<size_t>(keep.right - keep.left));
+            pendingCopy_.reset();
+        }
         if (keep.IsEmpty()) {
             Fill(surface_, bounds, bounds, pel);
         } else {
@@ -98,6 +142,7 @@ Surface& BitmapStore::Pels(const Rect& overwritten) {
 
 void BitmapStore::DeferFill(uint32_t pel) {
     indexed_.reset();
+    pendingCopy_.reset();
     pendingFill_ = pel;
 }
 

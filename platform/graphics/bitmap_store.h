@@ -6,12 +6,18 @@
 // it, 24-bit lines, lines with another table) first turns it into 32-bit pels,
 // the indices converted through the table they came with, so every read sees
 // what a conversion at store time would have given. A fill of the whole
-// bitmap may wait until its pels are first needed.
+// bitmap may wait until its pels are first needed, and so may the first copy
+// of an 8-bit bitmap's pels onto it after such a fill: it then shares the
+// source's indices (the source copies them before it changes them) and reads
+// them through the source's table when its lines are read, so that a picture
+// that is only written out is converted once, on its way out, and its 32-bit
+// pels are never stored.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -43,7 +49,6 @@ public:
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
     Rect Bounds() const { return {0, 0, width_, height_}; }
-    bool KeepsIndices() const { return indexed_.has_value(); }
 
     // `count` lines from `first` upwards, `stride` bytes apart, their first
     // `width` pels each (the caller has clipped lines and width to the bitmap).
@@ -63,15 +68,36 @@ public:
     // Every pel becomes `pel`; nothing is stored until the pels are needed.
     void DeferFill(uint32_t pel);
 
+    // Copies the pels of `source`, an 8-bit bitmap keeping its indices, onto
+    // `area` (clipped to both bitmaps), `origin` being the source pel that
+    // lands on area's lower-left corner. Waits when this bitmap holds nothing
+    // but a deferred fill; false, and nothing done, otherwise.
+    bool DeferCopy(const BitmapStore& source, const Rect& area, Point origin);
+    // Makes a copy that waits now: before this bitmap is itself copied, so
+    // that its pels are converted once however often they are shown.
+    void MakePendingCopy() {
+        if (pendingCopy_) Pels();
+    }
+
 private:
+    struct PendingCopy {
+        std::shared_ptr<const PelBuffer<uint8_t>> indices;
+        int32_t sourceWidth = 0;
+        PelTable table{};
+        Rect area;
+        Point origin;
+    };
+
     void ConvertIndices();
+    void CopyPendingInto(uint32_t* out, int32_t x, int32_t y, size_t count) const;
 
     int32_t width_;
     int32_t height_;
     Surface surface_;  // empty while the indices are kept, or until a deferred fill is made
-    std::optional<PelBuffer<uint8_t>> indexed_;
+    std::shared_ptr<PelBuffer<uint8_t>> indexed_;  // shared with a copy that waits
     ColourTable table_;  // the indices' table, or the last one converted through
     std::optional<uint32_t> pendingFill_;
+    std::optional<PendingCopy> pendingCopy_;  // only over a pending fill
 };
 
 }  // namespace platform::graphics

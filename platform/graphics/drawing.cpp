@@ -176,6 +176,22 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
         if (&store == &from.store) return store.Pels();
         return store.Pels(BlitArea(target, clip, store.Bounds(), origin, sourceBounds));
     };
+    if (d.bitmap != nullptr && d.bitmap != source.bitmap) {
+        // Onto a bitmap that holds only a fill that waits, a copy of an 8-bit
+        // bitmap waits too.
+        Bitmap& to = *d.bitmap;
+        std::scoped_lock lock(from.pelsMutex, to.pelsMutex);
+        const Rect bounds = to.store.Bounds();
+        const Rect clip = d.paintClip ? Intersect(bounds, *d.paintClip) : bounds;
+        const Rect area = BlitArea(target, clip, bounds, origin, sourceBounds);
+        const Point at{static_cast<int32_t>(int64_t{origin.x} + (int64_t{area.left} - target.left)),
+                       static_cast<int32_t>(int64_t{origin.y} + (int64_t{area.bottom} - target.bottom))};
+        if (!area.IsEmpty() && to.store.DeferCopy(from.store, area, at)) return GPI_OK;
+    }
+    if (d.bitmap != source.bitmap) {
+        std::lock_guard lock(from.pelsMutex);
+        from.store.MakePendingCopy();
+    }
     const bool drawn = DrawInto(
         d, &from,
         [&](Surface& surface, int32_t dx, int32_t dy, const Rect& clip) {

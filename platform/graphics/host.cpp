@@ -8,34 +8,45 @@
 
 namespace platform::host {
 
+namespace {
+
+std::shared_ptr<graphics::Bitmap> FindBitmap(HBITMAP hbm) {
+    graphics::Registry& registry = graphics::GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    return registry.bitmaps.Share(hbm);
+}
+
+}  // namespace
+
 std::optional<BitmapPels> ReadBitmap(HBITMAP hbm) {
-    std::shared_ptr<graphics::Bitmap> bitmap;
-    {
-        graphics::Registry& registry = graphics::GetRegistry();
-        std::lock_guard lock(registry.mutex);
-        bitmap = registry.bitmaps.Share(hbm);
-    }
+    const std::shared_ptr<graphics::Bitmap> bitmap = FindBitmap(hbm);
     if (bitmap == nullptr) return std::nullopt;
     std::lock_guard lock(bitmap->pelsMutex);
     const graphics::BitmapStore& store = bitmap->store;
     BitmapPels pels{store.Width(), store.Height(), {}};
     const auto width = static_cast<size_t>(store.Width());
     pels.pels.resize(width * static_cast<size_t>(store.Height()));
-    for (int32_t y = 0; y < store.Height(); ++y) store.ReadPels(0, y, width, pels.pels.data() + static_cast<size_t>(y) * width);
+    for (int32_t y = 0; y < store.Height(); ++y)
+        store.ReadPels(0, y, width, pels.pels.data() + static_cast<size_t>(y) * width);
     return pels;
 }
 
 bool UseBitmapPels(HBITMAP hbm, const std::function<void(const BitmapRows&)>& use) {
-    std::shared_ptr<graphics::Bitmap> bitmap;
-    {
-        graphics::Registry& registry = graphics::GetRegistry();
-        std::lock_guard lock(registry.mutex);
-        bitmap = registry.bitmaps.Share(hbm);
-    }
+    const std::shared_ptr<graphics::Bitmap> bitmap = FindBitmap(hbm);
     if (bitmap == nullptr) return false;
     std::lock_guard lock(bitmap->pelsMutex);
     const graphics::Surface& surface = bitmap->store.Pels();
     use(BitmapRows{surface.width, surface.height, surface.pels.data()});
+    return true;
+}
+
+bool ReadBitmapLines(HBITMAP hbm, const std::function<void(int width, int height, const LineReader& read)>& use) {
+    const std::shared_ptr<graphics::Bitmap> bitmap = FindBitmap(hbm);
+    if (bitmap == nullptr) return false;
+    std::lock_guard lock(bitmap->pelsMutex);
+    const graphics::BitmapStore& store = bitmap->store;
+    const auto width = static_cast<size_t>(store.Width());
+    use(store.Width(), store.Height(), [&store, width](int line, uint32_t* out) { store.ReadPels(0, line, width, out); });
     return true;
 }
 

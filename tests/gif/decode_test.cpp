@@ -103,6 +103,25 @@ TEST_F(DecodeTest, LaterImagesReplaceEarlierOnesAndImagesAreClippedToTheScreen) 
     EXPECT_EQ(CountIn(d, 0, 0, 32, 24, Colour(0)), 32 * 24 - (16 * 16 - 8 * 8) - 16 * 8 - 8 * 4);
 }
 
+// Data that end early leave lines of the band that no line reached. The band
+// keeps colour indices, and a new one holds index 0 everywhere: those lines
+// show palette entry 0's colour (a band of 32-bit pels showed them black),
+// plain or interlaced.
+TEST_F(DecodeTest, BandLinesThatNoLineReachedShowPaletteEntryZero) {
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+        GifWriter gif;
+        gif.Header(8, 4, Palette(4), 3).Image({.width = 8, .height = 4, .flags = kelvo::test::ImageFlags(false, interlaced, 2)});
+        gif.Pixels(2, Filled(8, 1, 2)).Trailer();  // one line of the four
+        const DecodedFile d = Decode(gif.Bytes());
+        ASSERT_EQ(d.outcome, DecodedFile::Outcome::accepted);
+        EXPECT_TRUE(Reports(d).empty());
+        EXPECT_EQ(CountIn(d, 0, 0, 8, 1, Colour(2)), 8);
+        EXPECT_EQ(CountIn(d, 0, 1, 8, 4, Colour(0)), 8 * 3);
+        EXPECT_NE(Colour(0), 0u);
+    }
+}
+
 TEST_F(DecodeTest, InterlacedRowsLandInTheFourPassOrder) {
     for (int height = 1; height <= 10; ++height) {
         SCOPED_TRACE("height " + std::to_string(height));

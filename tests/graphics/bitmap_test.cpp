@@ -428,6 +428,92 @@ TEST_F(BitmapTest, AFillOfTheWholeBitmapIsSeenByEveryLaterUse) {
     GpiDeleteBitmap(hBand);
 }
 
+// The first copy of an 8-bit band onto a bitmap that holds only a fill may
+// wait too, sharing the band's indices: whatever comes next (a read, a read
+// line by line, a change to the band or its deletion, a second copy, a fill
+// of part of it, a copy of it onto another bitmap) sees the copied pels.
+TEST_F(BitmapTest, ACopyOfAnEightBitBandOntoAFillIsSeenByEveryLaterUse) {
+    const MemorySpace master = OpenMemory();
+    const MemorySpace band = OpenMemory();
+    const MemorySpace other = OpenMemory();
+    PaletteBlock palette;
+    palette.header = {12, 4, 2, 1, 8};
+    palette.colours[1] = {0x10, 0x20, 0x30};
+    palette.colours[2] = {0x40, 0x50, 0x60};
+    const uint32_t red = 0xFF0000, one = 0x302010, two = 0x605040;
+    struct Case {
+        const char* name;
+        std::function<void(HBITMAP hBand)> after;
+        std::vector<uint32_t> expected;  // the 6 x 3 master, line 0 first
+    };
+    // The band's 4 x 2 pels land at (3, 1) and past the right edge, so its
+    // last column is cut: line 1 of the band is 1 2 1 2, line 0 is 2 1 2 1.
+    const std::vector<uint32_t> copied = {red, red, red, red, red, red,    //
+                                          red, red, red, two, one, two,    //
+                                          red, red, red, one, two, one};
+    std::vector<uint32_t> partlyFilled = copied;
+    for (size_t y = 0; y < 3; ++y) partlyFilled[y * 6 + 4] = 0x0000FF;
+    std::vector<uint32_t> twice = copied;
+    twice[0] = two, twice[1] = one, twice[2] = two, twice[6] = one, twice[7] = two, twice[8] = one;
+    const Case cases[] = {
+        {"read", [](HBITMAP) {}, copied},
+        {"band changed and deleted",
+         [&](HBITMAP hBand) {
+             std::vector<BYTE> zeros(4, 0);
+             ASSERT_EQ(GpiSetBitmapBits(band.hps, 0, 1, zeros.data(), palette.Info()), 1);
+             GpiSetBitmap(band.hps, 0);
+             GpiDeleteBitmap(hBand);
+         },
+         copied},
+        {"copied again onto its lower-left",
+         [&](HBITMAP) {
+             POINTL points[3] = {{0, 0}, {3, 2}, {0, 0}};
+             EXPECT_EQ(GpiBitBlt(master.hps, band.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+         },
+         twice},
+        {"partly filled",
+         [&](HBITMAP) {
+             RECTL column{4, 0, 5, 3};
+             EXPECT_TRUE(WinFillRect(master.hps, &column, 0x0000FF));
+         },
+         partlyFilled},
+    };
+    for (const Case& c : cases) {
+        const HBITMAP hMaster = CreateFilled(master, 6, 3, red);
+        const HBITMAP hBand = CreateBitmap(band.hps, 4, 2, 8);
+        ASSERT_EQ(GpiSetBitmap(band.hps, hBand), 0u);
+        std::vector<BYTE> lines = {2, 1, 2, 1, 1, 2, 1, 2};
+        ASSERT_EQ(GpiSetBitmapBits(band.hps, 0, 2, lines.data(), palette.Info()), 2);
+        POINTL points[3] = {{3, 1}, {7, 3}, {0, 0}};
+        EXPECT_EQ(GpiBitBlt(master.hps, band.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+        c.after(hBand);
+
+        EXPECT_EQ(platform::host::ReadBitmap(hMaster)->pels, c.expected) << c.name;
+        std::vector<uint32_t> byLines;
+        EXPECT_TRUE(platform::host::ReadBitmapLines(
+            hMaster, [&](int width, int height, const platform::host::LineReader& read) {
+                std::vector<uint32_t> line(static_cast<size_t>(width));
+                for (int y = 0; y < height; ++y) {
+                    read(y, line.data());
+                    byLines.insert(byLines.end(), line.begin(), line.end());
+                }
+            }));
+        EXPECT_EQ(byLines, c.expected) << c.name;
+        const HBITMAP hOther = CreateFilled(other, 6, 3, 0);
+        POINTL whole[3] = {{0, 0}, {6, 3}, {0, 0}};
+        EXPECT_EQ(GpiBitBlt(other.hps, master.hps, 3, whole, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+        EXPECT_EQ(platform::host::ReadBitmap(hOther)->pels, c.expected) << c.name;
+        EXPECT_EQ(platform::host::ReadBitmap(hMaster)->pels, c.expected) << c.name << ", once made";
+
+        GpiSetBitmap(band.hps, 0);
+        GpiDeleteBitmap(hBand);
+        GpiSetBitmap(master.hps, 0);
+        GpiDeleteBitmap(hMaster);
+        GpiSetBitmap(other.hps, 0);
+        GpiDeleteBitmap(hOther);
+    }
+}
+
 TEST_F(BitmapTest, BlitRefusesWhatItCannotDo) {
     const MemorySpace target = OpenMemory();
     const MemorySpace source = OpenMemory();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/decode_differential.h"
 #include "support/oracle.h"
 #include "support/oracle_corpus.h"
 #include "support/temp_dir.h"
@@ -43,6 +44,8 @@ void ExpectDecodesLikeTheOracle(const std::string& path) {
     for (const auto& [title, text] : decoded.reports) ADD_FAILURE() << "report: " << title << ": " << text;
     EXPECT_TRUE(SamePicture(*expected, decoded.width, decoded.height, decoded.pels));
     ExpectTheSameUnderShortReads(path, decoded);
+    const DecoderDifference difference = CompareWithReference(path);
+    EXPECT_TRUE(difference.same) << "against the reference decoder: " << difference.what;
 }
 
 class OracleFiles : public testing::TestWithParam<CorpusCase> {};
@@ -93,6 +96,8 @@ TEST(ShortReads, EveryFuzzInputDecodesAsWithWholeReads) {
             SCOPED_TRACE(entry.path().filename().string());
             ClearDecoderTables();
             ExpectTheSameUnderShortReads(entry.path().string(), DecodeGifFile(entry.path().string()));
+            const DecoderDifference difference = CompareWithReference(entry.path().string());
+            EXPECT_TRUE(difference.same) << "against the reference decoder: " << difference.what;
             ++inputs;
         }
     }

@@ -32,10 +32,18 @@ struct BitmapRows {
 };
 
 // Calls `use` with the bitmap's pels in place, under the bitmap's lock (so
-// `use` must not call into the graphics API), with no copy made: for tools
-// that write a picture out. A bitmap kept as colour indices is converted to
-// 32-bit pels first. False for a handle that names no bitmap.
+// `use` must not call into the graphics API): every pel is made current as a
+// 32-bit pel first (a deferred fill or copy is made, indices are converted).
+// False for a handle that names no bitmap.
 bool UseBitmapPels(HBITMAP hbm, const std::function<void(const BitmapRows&)>& use);
+
+// Calls `use` under the bitmap's lock (so `use` must not call into the
+// graphics API) with its size and a reader that puts line `line` (0 at the
+// bottom) into `out`, `width` 32-bit pels: for tools that write a picture out
+// line by line without the bitmap's whole pels being made current first.
+// False for a handle that names no bitmap.
+using LineReader = std::function<void(int line, uint32_t* out)>;
+bool ReadBitmapLines(HBITMAP hbm, const std::function<void(int width, int height, const LineReader& read)>& use);
 
 // The bitmap selected in `hps`; 0 when none is, or `hps` names no PS.
 HBITMAP SelectedBitmap(HPS hps);

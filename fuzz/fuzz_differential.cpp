@@ -1,0 +1,32 @@
+// libFuzzer target: each input is a file decoded by the program's own decoder
+// and by the stack-based reference decoder, each twice in a row (the second
+// time with the tables the first left), with reads of one byte so that every
+// report's place is exact; any difference in the reports, the reads, the
+// outcome or the pels aborts like a crash. The sanitizers watch both.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/input_file.h"
+#include "platform/host/graphics.h"
+#include "platform/host/window.h"
+#include "support/decode_differential.h"
+
+// The same bitmap limit as the decoder's own fuzz target.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    platform::host::SetBitmapPelLimit(int64_t{1} << 20);
+    platform::host::SetReportLogLimit(0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& path = kelvo::fuzz::RewriteInputFile(data, size);
+    // Reads of one byte each cost a call apiece: large inputs read whole buffers.
+    const auto readLimit = static_cast<unsigned short>(size <= 8192 ? 1 : 0);
+    const kelvo::test::DecoderDifference difference = kelvo::test::CompareWithReference(path, readLimit);
+    if (!difference.same) {
+        std::fprintf(stderr, "fuzz_differential: the decoder and the reference differ: %s\n", difference.what.c_str());
+        std::abort();
+    }
+    return 0;
+}
