@@ -16,39 +16,18 @@
 #include "kelvo.h"
 #include "platform/host/graphics.h"
 #include "tools/collection/batch.h"
+#include "tools/collection/record.h"
 #include "tools/decode_runner.h"
 #include "tools/ppm_writer.h"
 
 namespace {
 
 // A report line stays one line whatever the texts hold (a file name may hold
-// a tab or a newline): backslash, tab, newline and carriage return are
-// written as \\, \t, \n and \r.
-void PutEscaped(const std::string& text) {
-    for (const char c : text) {
-        switch (c) {
-        case '\\':
-            std::fputs("\\\\", stdout);
-            break;
-        case '\t':
-            std::fputs("\\t", stdout);
-            break;
-        case '\n':
-            std::fputs("\\n", stdout);
-            break;
-        case '\r':
-            std::fputs("\\r", stdout);
-            break;
-        default:
-            std::putchar(c);
-        }
-    }
-}
-
+// a tab or a newline): the collection form's escaping, \\, \t, \n and \r.
 void PrintReport(const std::string& title, const std::string& text) {
-    PutEscaped(title);
+    std::fputs(kelvo::collection::EscapeLine(title).c_str(), stdout);
     std::putchar('\t');
-    PutEscaped(text);
+    std::fputs(kelvo::collection::EscapeLine(text).c_str(), stdout);
     std::putchar('\n');
 }
 
