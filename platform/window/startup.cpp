@@ -1,6 +1,6 @@
-// The window system's one-time start: the frame class, the parts' classes and
-// hooks, placeholders for what is missing, and the loop hooks that pump the
-// display's input and make WM_PAINT.
+// The window system's one-time start: the frame class, the built-in parts'
+// classes and hooks, and the loop hooks that pump the display's input and make
+// WM_PAINT.
 #include "window/startup.h"
 
 #include <mutex>
@@ -10,7 +10,6 @@
 #include "window/frame.h"
 #include "window/input.h"
 #include "window/loop_hooks.h"
-#include "window/placeholder.h"
 #include "window/update.h"
 
 namespace platform::window {
@@ -19,8 +18,7 @@ void EnsureWindowSystem() {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterBuiltInClass(WC_FRAME, FrameProcedure);
-        RunPartStartups();
-        RegisterMissingPlaceholders();
+        RegisterBuiltInParts();
         InstallLoopHooks(LoopHooks{PumpInput, GeneratePaint});
     });
 }
