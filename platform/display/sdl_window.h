@@ -1,0 +1,47 @@
+// One native SDL window of the sdl display: its creation from a WindowSpec
+// (with what the window manager is told of it), and the backing copy of its
+// pels that every present and expose pushes to the screen.
+#pragma once
+
+#include <SDL_video.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "display/display.h"
+
+namespace platform::display {
+
+struct SdlWindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+
+struct SdlWindow {
+    WindowKind kind = WindowKind::Frame;
+    std::unique_ptr<SDL_Window, SdlWindowDeleter> native;
+    int left = 0;  // SDL's top-left position on the desktop, y down
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    graphics::Surface backing;  // rows from the bottom, as the window system counts them
+};
+
+// A hidden native window for the spec on a desktop of the given height, made
+// transient for (and, for a dialog or message box, modal for) owner when
+// there is one. nullopt, with SDL's reason in *error, when SDL cannot make it.
+std::optional<SdlWindow> OpenSdlWindow(const WindowSpec& wanted, int desktopHeight, const SdlWindow* owner,
+                                       std::string* error);
+
+// Sets the icon the window manager shows; false for an icon out of bounds
+// (1 to 256 pels on each side) or one SDL cannot take.
+bool SetWindowIcon(SdlWindow& window, const Icon& icon);
+
+// Gives the backing copy the window's new size, keeping its top-left pels.
+void ResizeBacking(SdlWindow& window, int width, int height);
+
+// Copies the area of the backing copy to SDL's window surface (rows flipped:
+// SDL counts from the top) and shows it.
+bool PushToScreen(SdlWindow& window, const graphics::Rect& area);
+
+}  // namespace platform::display
