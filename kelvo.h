@@ -121,6 +121,7 @@ extern CHAR Title[TITLE_SIZE];
 
 BOOL BaseInitApp(void);
 MRESULT BaseWndProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
+void BaseCreateObjects(HDC hdc);
 void BaseDestroyWindow(HWND hwnd);
 void EnableMenuItem(HWND hwnd, SHORT sMenuItem, USHORT bEnable);
 void UpdateTitle(void);

@@ -11,8 +11,6 @@
 SHORT sStatus;
 CHAR Title[TITLE_SIZE];
 
-static const DEVOPENSTRUC dcdatablk = {NULL, (PSZ) "DISPLAY", NULL, NULL, NULL, NULL, NULL, NULL, NULL};
-
 // "KELVO - " and "Working..." while decoding, else the file's path; a path
 // too long for the title keeps its end behind "...", cut at a character.
 void UpdateTitle(void) {
@@ -49,20 +47,10 @@ MRESULT BaseWndProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     static USHORT iThreadStack[5120];
     USHORT usDlgReturn;
     MRESULT retc = 0;
-    SIZEL sizl;
 
     switch (msg) {
     case WM_CREATE:
-        hDC = WinOpenWindowDC(hwnd);
-        sizl.cx = 0;
-        sizl.cy = 0;
-        hPS = GpiCreatePS(hab, hDC, &sizl, PU_PELS | GPIA_ASSOC);
-        DevQueryCaps(hDC, CAPS_COLORS, 4L, &DevColorCaps[0]);
-        DevQueryCaps(hDC, CAPS_PHYS_COLORS, 2L, &DevColorCaps[4]);
-        hMasterDC = DevOpenDC(hab, OD_MEMORY, "*", 8L, (PDEVOPENDATA)&dcdatablk, hDC);
-        hMasterPS = GpiCreatePS(hab, hMasterDC, &sizl, PU_PELS | GPIA_ASSOC);
-        hImageLDC = DevOpenDC(hab, OD_MEMORY, "*", 8L, (PDEVOPENDATA)&dcdatablk, hDC);
-        hImageLPS = GpiCreatePS(hab, hImageLDC, &sizl, PU_PELS | GPIA_ASSOC);
+        BaseCreateObjects(WinOpenWindowDC(hwnd));
         // The About dialog is the first thing the user sees once the loop runs.
         WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(406), 0);
         // Set before the thread exists, so the decoder parks as soon as it starts.

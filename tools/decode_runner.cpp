@@ -1,8 +1,9 @@
 // Decodes files with the program's own code on the headless display. It plays
-// the part of the client window: it makes the drawing objects the window makes
-// at creation, starts the decoder thread parked on its semaphore, and for each
-// file reads the header, hands the file over and waits for WM_USER+11. Each
-// report goes, as it is raised, to the caller's sink or into the result.
+// the part of the client window: it makes the drawing objects through the
+// window's own set-up, starts the decoder thread parked on its semaphore, and
+// for each file reads the header, hands the file over and waits for
+// WM_USER+11. Each report goes, as it is raised, to the caller's sink or into
+// the result.
 #include "tools/decode_runner.h"
 
 #include <mutex>
@@ -33,7 +34,6 @@ Runner& StartRunner() {
         static USHORT iThreadStack[5120];
         static DEVOPENSTRUC dcdatablk = {nullptr, const_cast<PSZ>("DISPLAY"), nullptr, nullptr, nullptr,
                                          nullptr, nullptr, nullptr, nullptr};
-        SIZEL sizl = {0, 0};
 
         // The runner takes every report itself, so the platform's record of
         // them keeps none: memory stays the same whatever a file reports.
@@ -52,16 +52,9 @@ Runner& StartRunner() {
         instance.hwnd = WinCreateWindow(HWND_OBJECT, "KELVODECODE", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr,
                                         nullptr);
 
-        // The drawing objects, as the client window makes them at creation,
-        // on a device context compatible with the screen.
-        hDC = DevOpenDC(hab, OD_MEMORY, "*", 8L, &dcdatablk, NULLHANDLE);
-        hPS = GpiCreatePS(hab, hDC, &sizl, PU_PELS | GPIA_ASSOC);
-        DevQueryCaps(hDC, CAPS_COLORS, 4L, &DevColorCaps[0]);
-        DevQueryCaps(hDC, CAPS_PHYS_COLORS, 2L, &DevColorCaps[4]);
-        hMasterDC = DevOpenDC(hab, OD_MEMORY, "*", 8L, &dcdatablk, hDC);
-        hMasterPS = GpiCreatePS(hab, hMasterDC, &sizl, PU_PELS | GPIA_ASSOC);
-        hImageLDC = DevOpenDC(hab, OD_MEMORY, "*", 8L, &dcdatablk, hDC);
-        hImageLPS = GpiCreatePS(hab, hImageLDC, &sizl, PU_PELS | GPIA_ASSOC);
+        // The client window's drawing objects, made by the program's own
+        // set-up, on a memory device context in place of the window's.
+        BaseCreateObjects(DevOpenDC(hab, OD_MEMORY, "*", 8L, &dcdatablk, NULLHANDLE));
 
         DosSemSet(&instance.params.ulSemTrigger);
         _beginthread(ProcessData, iThreadStack, sizeof iThreadStack, &instance.params);
