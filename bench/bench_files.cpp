@@ -211,7 +211,7 @@ int MapBits(size_t entries) {
     return bits;
 }
 
-struct GifCloser {
+struct GifEncoderCloser {
     void operator()(GifFileType* gif) const {
         int error = 0;
         EGifCloseFile(gif, &error);
@@ -228,7 +228,7 @@ void WriteGif87a(const IndexedPicture& picture, bool interlaced, const fs::path&
     const fs::path temporary = path.string() + ".part";
     {
         int error = 0;
-        std::unique_ptr<GifFileType, GifCloser> gif(EGifOpenFileName(temporary.c_str(), false, &error));
+        std::unique_ptr<GifFileType, GifEncoderCloser> gif(EGifOpenFileName(temporary.c_str(), false, &error));
         Check(gif != nullptr, temporary, "EGifOpenFileName");
         EGifSetGifVersion(gif.get(), false);
         std::vector<GifColorType> colours = picture.map;

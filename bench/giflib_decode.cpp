@@ -13,7 +13,7 @@
 namespace kelvo::bench {
 namespace {
 
-struct GifCloser {
+struct GifDecoderCloser {
     void operator()(GifFileType* gif) const {
         int error = 0;
         DGifCloseFile(gif, &error);
@@ -33,7 +33,7 @@ std::array<uint32_t, 256> Lookup(const ColorMapObject* map) {
 
 GiflibPicture DecodeWithGiflib(const std::string& path) {
     int error = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &error));
+    std::unique_ptr<GifFileType, GifDecoderCloser> gif(DGifOpenFileName(path.c_str(), &error));
     if (gif == nullptr) throw std::runtime_error(path + ": " + GifErrorString(error));
     if (DGifSlurp(gif.get()) != GIF_OK) throw std::runtime_error(path + ": " + GifErrorString(gif->Error));
 

@@ -12,6 +12,7 @@
 
 #include "common/no_destructor.h"
 #include "text/font_file.h"
+#include "text/fontconfig_ptr.h"
 
 namespace platform::text {
 namespace {
@@ -19,16 +20,6 @@ namespace {
 // Distinct characters whose answer is kept at once; past it the answers are
 // asked for again, so a flood of rare characters never grows memory.
 constexpr size_t kAnswerLimit = 4096;
-
-struct ConfigDeleter {
-    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
-};
-struct PatternDeleter {
-    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-struct FontSetDeleter {
-    void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
-};
 
 struct Candidate {
     FontFile file;
@@ -38,8 +29,8 @@ struct Candidate {
 struct Fallbacks {
     std::mutex mutex;
     bool asked = false;
-    std::unique_ptr<FcConfig, ConfigDeleter> config;
-    std::unique_ptr<FcFontSet, FontSetDeleter> sorted;
+    FcConfigPtr config;
+    FcFontSetPtr sorted;
     std::vector<Candidate> candidates;
     std::unordered_map<char32_t, std::optional<FontFile>> answers;
 
@@ -49,7 +40,7 @@ struct Fallbacks {
         asked = true;
         config.reset(FcInitLoadConfigAndFonts());
         if (!config) return;
-        std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+        FcPatternPtr pattern(FcPatternCreate());
         if (!pattern) return;
         FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
         DescribeFontFace(config.get(), pattern.get());

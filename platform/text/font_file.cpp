@@ -9,26 +9,19 @@
 #include <memory>
 #include <string_view>
 
+#include "text/fontconfig_ptr.h"
+
 namespace platform::text {
 namespace {
 
-struct ConfigDeleter {
-    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
-};
-struct PatternDeleter {
-    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-using ConfigPtr = std::unique_ptr<FcConfig, ConfigDeleter>;
-using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
-
 std::optional<std::string> AskFontconfig() {
-    ConfigPtr config(FcInitLoadConfigAndFonts());
+    FcConfigPtr config(FcInitLoadConfigAndFonts());
     if (!config) return std::nullopt;
-    PatternPtr pattern(FcPatternCreate());
+    FcPatternPtr pattern(FcPatternCreate());
     if (!pattern) return std::nullopt;
     DescribeFontFace(config.get(), pattern.get());
     FcResult result = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(config.get(), pattern.get(), &result));
+    FcPatternPtr match(FcFontMatch(config.get(), pattern.get(), &result));
     if (!match || result != FcResultMatch) return std::nullopt;
 
     FcChar8* family = nullptr;

@@ -87,12 +87,17 @@ INSTANTIATE_TEST_SUITE_P(Oracle, RegressionFiles,
 
 // Every fuzz seed and regression input, valid or not: its reports included.
 // Corrupt codes can reach table entries that earlier files left behind, so
-// each decode starts from cleared tables, as in the fuzz harness.
+// each decode starts from cleared tables, as in the fuzz harness. Under a
+// sanitizer only the written seeds (*.gif) and the regressions: the inputs
+// that campaigns added (named by their hash) only in the plain build.
 TEST(ShortReads, EveryFuzzInputDecodesAsWithWholeReads) {
     size_t inputs = 0;
     for (const char* folder : {"/corpus", "/regressions"}) {
         for (const auto& entry : std::filesystem::directory_iterator(std::string(KELVO_FUZZ_DIR) + folder)) {
             if (entry.path().filename().string().front() == '.') continue;
+#if defined(KELVO_SANITIZED)
+            if (entry.path().extension() != ".gif") continue;
+#endif
             SCOPED_TRACE(entry.path().filename().string());
             ClearDecoderTables();
             ExpectTheSameUnderShortReads(entry.path().string(), DecodeGifFile(entry.path().string()));

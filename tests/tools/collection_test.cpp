@@ -610,7 +610,15 @@ TEST_F(CorpusTest, TheReportOfEveryOracleFileAgreesWithGiflibFieldByField) {
 
 TEST_F(CorpusTest, EveryPngHasThePelsOfTheOneFilePpm) {
     ASSERT_EQ(Decode({corpus_.string(), "--out", out_.string()}).status, 0);
-    for (const std::string& name : names_) {
+    // Under a sanitizer every fifth file is also decoded alone: each such run
+    // is a sanitized process of its own.
+#if defined(KELVO_SANITIZED)
+    constexpr size_t kStride = 5;
+#else
+    constexpr size_t kStride = 1;
+#endif
+    for (size_t i = 0; i < names_.size(); i += kStride) {
+        const std::string& name = names_[i];
         SCOPED_TRACE(name);
         ASSERT_EQ(Decode({(corpus_ / (name + ".gif")).string(), (scratch_ / "one.ppm").string()}).status, 0);
         EXPECT_EQ(PngAsPpm(out_ / (name + ".png")), ReadFile(scratch_ / "one.ppm"));
