@@ -64,8 +64,18 @@ INSTANTIATE_TEST_SUITE_P(Oracle, OracleFiles, testing::ValuesIn(OracleCorpus()),
 // than every other decoder does.
 class RegressionFiles : public testing::TestWithParam<const char*> {};
 
+// The program opens its file deny-read-write, so a shared input is decoded
+// through a private copy: another test process reading the same input at
+// that moment would otherwise have it refused.
+std::string PrivateCopy(const TempDir& dir, const std::filesystem::path& input) {
+    const std::string copy = dir.File("input.gif");
+    std::filesystem::copy_file(input, copy, std::filesystem::copy_options::overwrite_existing);
+    return copy;
+}
+
 TEST_P(RegressionFiles, DecodeLikeTheOracle) {
-    ExpectDecodesLikeTheOracle(std::string(KELVO_FUZZ_DIR "/regressions/") + GetParam());
+    TempDir dir;
+    ExpectDecodesLikeTheOracle(PrivateCopy(dir, std::string(KELVO_FUZZ_DIR "/regressions/") + GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Oracle, RegressionFiles,
@@ -91,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Oracle, RegressionFiles,
 // sanitizer only the written seeds (*.gif) and the regressions: the inputs
 // that campaigns added (named by their hash) only in the plain build.
 TEST(ShortReads, EveryFuzzInputDecodesAsWithWholeReads) {
+    const TempDir dir;
     size_t inputs = 0;
     for (const char* folder : {"/corpus", "/regressions"}) {
         for (const auto& entry : std::filesystem::directory_iterator(std::string(KELVO_FUZZ_DIR) + folder)) {
@@ -99,9 +110,10 @@ TEST(ShortReads, EveryFuzzInputDecodesAsWithWholeReads) {
             if (entry.path().extension() != ".gif") continue;
 #endif
             SCOPED_TRACE(entry.path().filename().string());
+            const std::string input = PrivateCopy(dir, entry.path());
             ClearDecoderTables();
-            ExpectTheSameUnderShortReads(entry.path().string(), DecodeGifFile(entry.path().string()));
-            const DecoderDifference difference = CompareWithReference(entry.path().string());
+            ExpectTheSameUnderShortReads(input, DecodeGifFile(input));
+            const DecoderDifference difference = CompareWithReference(input);
             EXPECT_TRUE(difference.same) << "against the reference decoder: " << difference.what;
             ++inputs;
         }
