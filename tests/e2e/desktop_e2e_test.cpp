@@ -101,10 +101,11 @@ TEST_F(Maximising, MaximiseAndRestoreLayTheFrameOutAtEachSize) {
     client_ = ClientIn(restored, normal, client);
     const int w = client_.width, h = client_.height;
     EXPECT_TRUE(ShowsPicture(0, 0, w, h, 0, 0)) << "the restored view is not at the top-left corner";
-    // Each slider starts right after its bar's first arrow.
-    DragOnScreen(client_.left + 24, client_.top + h + 8, client_.left + w + 100, client_.top + h + 8);
+    // Each slider starts right after its bar's first arrow; it is dragged to
+    // the far end of its bar and let go there, inside the frame.
+    DragOnScreen(client_.left + 24, client_.top + h + 8, client_.left + w - 1, client_.top + h + 8);
     EXPECT_TRUE(ShowsPicture(0, 0, w, h, 1200 - w, 0)) << "the horizontal range does not end at the right edge";
-    DragOnScreen(client_.left + w + 8, client_.top + 24, client_.left + w + 8, client_.top + h + 100);
+    DragOnScreen(client_.left + w + 8, client_.top + 24, client_.left + w + 8, client_.top + h - 1);
     EXPECT_TRUE(ShowsPicture(0, 0, w, h, 1200 - w, 900 - h)) << "the vertical range does not end at the bottom";
 }
 
