@@ -16,7 +16,7 @@
 //     pels instead of being pushed and popped pel by pel;
 //   - an entry whose chain leaves the entries added since the last clear code
 //     (corrupt data: entries above their own slot, or left by an earlier image
-//     or file) is unwound onto the stack as specified, with its limit.
+//     or file) is unwound onto the stack pel by pel, with its limit.
 #include "gif/testing.h"
 #include "kelvo.h"
 
@@ -309,7 +309,7 @@ LZW_INLINE void AddEntry(LZWRUN* pRun, SHORT sCodeNow, SHORT sRoot) {
 }
 
 // A code whose string the fast path does not know, unwound onto the stack and
-// popped into the line as specified. Corrupt data can chain entries into a
+// popped into the line in the plain form. Corrupt data can chain entries into a
 // loop or a string longer than any table can hold: the stack is never written
 // past, and FALSE ends the image.
 static __attribute__((noinline)) BOOL DecodeThroughStack(LZWRUN* pRun, HWND hWnd, SHORT sCodeNow) {

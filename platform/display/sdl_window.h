@@ -27,9 +27,10 @@ struct SdlWindow {
     graphics::Surface backing;  // rows from the bottom, as the window system counts them
 };
 
-// A hidden native window for the spec on a desktop of the given height, made
-// transient for (and, for a dialog or message box, modal for) owner when
-// there is one. nullopt, with SDL's reason in *error, when SDL cannot make it.
+// A hidden native window as `wanted` describes it, on a desktop of the given
+// height, made transient for (and, for a dialog or message box, modal for)
+// owner when there is one. nullopt, with SDL's reason in *error, when SDL
+// cannot make it.
 std::optional<SdlWindow> OpenSdlWindow(const WindowSpec& wanted, int desktopHeight, const SdlWindow* owner,
                                        std::string* error);
 

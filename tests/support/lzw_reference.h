@@ -1,4 +1,4 @@
-// The LZW decoder of an image's raster data exactly as specified, kept as the
+// The LZW decoder of an image's raster data in its plain stack-based form, kept as the
 // reference that the program's own decoder is compared with: codes assembled
 // bit by bit with every data byte taken through GetByte, each string unwound
 // onto the stack and popped pel by pel into the line buffer. It has its own
