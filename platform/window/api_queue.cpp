@@ -1,38 +1,21 @@
-// C entry points for anchor blocks, message queues and the message loop.
-// A thread connects once (a second WinInitialize on the same thread returns
-// the same anchor block, which one WinTerminate then ends) and has at most
-// one queue, which only that thread may destroy.
+// C entry points for message queues and the message loop. A thread has at
+// most one queue, which only that thread may destroy.
+#include "common/anchor.h"
 #include "kernel/suspension.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
-#include "window/anchor.h"
 #include "window/dispatch.h"
 #include "window/lifecycle.h"
 #include "window/message_box.h"
 #include "window/message_loop.h"
 #include "window/queue.h"
-#include "window/startup.h"
 #include "window/thread_context.h"
 
 using namespace platform::window;
+using platform::IsValidAnchor;
+using platform::SetLastError;
 
 extern "C" {
-
-HAB WinInitialize(USHORT) {
-    platform::kernel::SuspensionPoint();
-    EnsureWindowSystem();
-    if (IsValidAnchor(CurrentAnchor())) return CurrentAnchor();
-    const HAB hab = CreateAnchor();
-    SetCurrentAnchor(hab);
-    return hab;
-}
-
-BOOL WinTerminate(HAB hab) {
-    platform::kernel::SuspensionPoint();
-    if (!DestroyAnchor(hab)) return FALSE;
-    if (CurrentAnchor() == hab) SetCurrentAnchor(0);
-    return TRUE;
-}
 
 // cmsg is the capacity of the queue; 0 asks for the default.
 HMQ WinCreateMsgQueue(HAB hab, SHORT cmsg) {

@@ -1,14 +1,16 @@
 // C entry points for window classes, window creation and destruction, and
 // default window processing.
+#include "common/anchor.h"
 #include "kernel/suspension.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
-#include "window/anchor.h"
 #include "window/classes.h"
 #include "window/dispatch.h"
 #include "window/lifecycle.h"
 
 using namespace platform::window;
+using platform::IsValidAnchor;
+using platform::SetLastError;
 
 extern "C" {
 
