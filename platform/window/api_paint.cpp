@@ -13,7 +13,6 @@
 #include "platform/graphics.h"
 #include "platform/window.h"
 #include "window/geometry.h"
-#include "window/scroll.h"
 #include "window/surface_target.h"
 #include "window/thread_context.h"
 #include "window/top_level.h"

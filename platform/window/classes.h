@@ -1,4 +1,5 @@
-// Window classes by name. The program registers its own with
+// Window classes by name, and the default processing every procedure may
+// pass a message on to. The program registers its own classes with
 // WinRegisterClass; the window system registers its built-in ones (names
 // beginning with '#', such as WC_FRAME) the same way, marked built-in, so the
 // program cannot replace them. Registering a class name again replaces the
@@ -25,5 +26,8 @@ struct WindowClass {
 // replace a built-in one.
 bool RegisterClass(WindowClass windowClass);
 std::shared_ptr<const WindowClass> FindClass(std::string_view name);
+
+// Default processing of the messages a window procedure passes on.
+MRESULT DefaultProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
 
 }  // namespace platform::window

@@ -42,7 +42,7 @@ struct TopInfo {
     HWND owner = 0;
 };
 
-TopInfo Describe(HWND top) {
+TopInfo DescribeTop(HWND top) {
     auto windows = Windows().Lock();
     const Window* w = windows.Find(top);
     if (w == nullptr || w->topLevel == nullptr) return {};
@@ -104,7 +104,7 @@ HWND CaptureWindow() {
 }
 
 void Activate(HWND top, bool giveFocus) {
-    const TopInfo info = Describe(top);
+    const TopInfo info = DescribeTop(top);
     if (!info.exists || info.kind == display::WindowKind::PopupMenu) return;
     HWND old;
     {
@@ -168,7 +168,7 @@ bool TakeFocusEcho(display::WindowId native) {
 }
 
 void ReassertActive() {
-    const TopInfo info = Describe(ActiveWindow());
+    const TopInfo info = DescribeTop(ActiveWindow());
     display::Display* d = display::Current();
     if (!info.exists || info.native == 0 || d == nullptr) return;
     {

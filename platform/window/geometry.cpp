@@ -2,17 +2,59 @@
 // parent; walking up to the top-level window adds the offsets.
 #include "window/geometry.h"
 
-#include "window/region.h"
-
 namespace platform::window {
 namespace {
 
-graphics::Rect RectInParent(const Window& w) {
+graphics::Rect ExtentInParent(const Window& w) {
     return {static_cast<int32_t>(w.x), static_cast<int32_t>(w.y), static_cast<int32_t>(w.x + w.cx),
             static_cast<int32_t>(w.y + w.cy)};
 }
 
 }  // namespace
+
+// Subtraction keeps the band above the hole, the band below it, and the two
+// pieces left and right of it between them.
+std::vector<graphics::Rect> Subtract(const std::vector<graphics::Rect>& from, const graphics::Rect& hole) {
+    std::vector<graphics::Rect> left;
+    left.reserve(from.size());
+    for (const graphics::Rect& r : from) {
+        if (r.IsEmpty()) continue;
+        const graphics::Rect cut = graphics::Intersect(r, hole);
+        if (cut.IsEmpty()) {
+            left.push_back(r);
+            continue;
+        }
+        const auto add = [&](const graphics::Rect& piece) {
+            if (!piece.IsEmpty()) left.push_back(piece);
+        };
+        add({r.left, cut.top, r.right, r.top});
+        add({r.left, r.bottom, r.right, cut.bottom});
+        add({r.left, cut.bottom, cut.left, cut.top});
+        add({cut.right, cut.bottom, r.right, cut.top});
+    }
+    return left;
+}
+
+// The moved area clipped to itself, and the strips at the edges the contents
+// moved away from.
+ScrollPlan PlanScroll(const graphics::Rect& area, int32_t dx, int32_t dy) {
+    ScrollPlan plan;
+    if (area.IsEmpty()) return plan;
+    const int64_t w = area.Width();
+    const int64_t h = area.Height();
+    if ((dx >= 0 ? int64_t{dx} : -int64_t{dx}) >= w || (dy >= 0 ? int64_t{dy} : -int64_t{dy}) >= h) {
+        plan.uncovered = area;
+        return plan;
+    }
+    plan.kept = graphics::Intersect(area, graphics::Offset(area, dx, dy));
+    graphics::Rect strips{};
+    if (dy > 0) strips = graphics::Union(strips, {area.left, area.bottom, area.right, area.bottom + dy});
+    if (dy < 0) strips = graphics::Union(strips, {area.left, area.top + dy, area.right, area.top});
+    if (dx > 0) strips = graphics::Union(strips, {area.left, area.bottom, area.left + dx, area.top});
+    if (dx < 0) strips = graphics::Union(strips, {area.right + dx, area.bottom, area.right, area.top});
+    plan.uncovered = strips;
+    return plan;
+}
 
 bool OffsetInTopLevel(const WindowTable::Access& windows, HWND hwnd, HWND& top, graphics::Point& offset) {
     offset = {};
@@ -55,7 +97,7 @@ bool Place(const WindowTable::Access& windows, HWND hwnd, Placement& placement) 
 
     for (HWND child : window->children) {
         const Window* c = windows.Find(child);
-        if ((c->style & WS_VISIBLE) != 0) visible = Subtract(visible, graphics::Offset(RectInParent(*c), offset.x, offset.y));
+        if ((c->style & WS_VISIBLE) != 0) visible = Subtract(visible, graphics::Offset(ExtentInParent(*c), offset.x, offset.y));
     }
     // The siblings above the window and above each of its ancestors.
     at = offset;
@@ -65,7 +107,7 @@ bool Place(const WindowTable::Access& windows, HWND hwnd, Placement& placement) 
         for (HWND sibling : *windows.ChildrenOf(w->parent)) {
             if (sibling == w->handle) break;
             const Window* s = windows.Find(sibling);
-            if ((s->style & WS_VISIBLE) != 0) visible = Subtract(visible, graphics::Offset(RectInParent(*s), at.x, at.y));
+            if ((s->style & WS_VISIBLE) != 0) visible = Subtract(visible, graphics::Offset(ExtentInParent(*s), at.x, at.y));
         }
         w = windows.Find(w->parent);
     }

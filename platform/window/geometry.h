@@ -1,8 +1,9 @@
 // Where windows are: a window's rectangle on its top-level window's surface
 // and on the desktop, the parts of it that may be drawn (its rectangle within
 // every ancestor's, less its visible children and the visible siblings above
-// it and above each ancestor), and the window under a point. All of it reads
-// the window table, whose lock the caller holds.
+// it and above each ancestor), and the window under a point. All of that
+// reads the window table, whose lock the caller holds. Beneath it, the pure
+// rectangle work: subtracting a rectangle from a list, and planning a scroll.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,22 @@
 #include "window/window_table.h"
 
 namespace platform::window {
+
+// The parts of `from` outside `hole`, as non-overlapping rectangles; a
+// rectangle that `hole` cuts falls into at most four.
+std::vector<graphics::Rect> Subtract(const std::vector<graphics::Rect>& from, const graphics::Rect& hole);
+
+// Which pels of an area stay in it when its contents move by (dx, dy) (a
+// positive dy moves them up, a positive dx right), and the rectangle they
+// uncover.
+struct ScrollPlan {
+    graphics::Rect kept{};       // where moved pels land, inside the area
+    graphics::Rect uncovered{};  // the bounding rectangle of what no moved pel covers
+};
+
+// A step as large as the area or larger keeps nothing and uncovers all of it;
+// with both dx and dy the two strips are joined into their bounding rectangle.
+ScrollPlan PlanScroll(const graphics::Rect& area, int32_t dx, int32_t dy);
 
 struct Placement {
     HWND top = 0;

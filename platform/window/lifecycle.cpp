@@ -2,13 +2,16 @@
 // window table's lock; every message (WM_CREATE, WM_DESTROY) is sent after
 // the lock is let go, so procedures may create, query and destroy windows.
 // The screen hears of each new window once its WM_CREATE has succeeded, and
-// of each removed tree once it is out of the table (presence.h).
+// of each removed tree once it is out of the table (presence.h). The C entry
+// points for creation and destruction are at the end.
 #include "window/lifecycle.h"
 
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
+#include "kernel/suspension.h"
+#include "window/classes.h"
 #include "window/dispatch.h"
 #include "window/presence.h"
 #include "window/queue.h"
@@ -189,3 +192,22 @@ void DestroyQueueWindows(HMQ hmq) {
 }
 
 }  // namespace platform::window
+
+using namespace platform::window;
+
+extern "C" {
+
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, SHORT x, SHORT y, SHORT cx,
+                     SHORT cy, HWND hwndOwner, HWND hwndInsertBehind, USHORT id, PVOID pCtlData,
+                     PVOID pPresParams) {
+    platform::kernel::SuspensionPoint();
+    return CreateWindow(CREATESTRUCT{hwndParent, pszClass, pszName, flStyle, x, y, cx, cy, hwndOwner,
+                                     hwndInsertBehind, id, pCtlData, pPresParams});
+}
+
+BOOL WinDestroyWindow(HWND hwnd) {
+    platform::kernel::SuspensionPoint();
+    return DestroyWindow(hwnd) ? TRUE : FALSE;
+}
+
+}  // extern "C"

@@ -2,15 +2,44 @@
 // posted messages, generated messages) and waits on the queue's event source
 // only when all of them came up empty. Every producer wakes that source after
 // adding its work, so a wake that lands between the look and the wait ends
-// the wait at once.
+// the wait at once. The installed hooks are swapped whole, so that a loop
+// always sees one consistent set.
 #include "window/message_loop.h"
 
+#include <mutex>
+
+#include "common/no_destructor.h"
 #include "kernel/suspension.h"
-#include "window/loop_hooks.h"
+#include "window/dispatch.h"
 #include "window/message_box.h"
-#include "window/send.h"
 
 namespace platform::window {
+namespace {
+
+struct HookSlot {
+    std::mutex mutex;
+    std::shared_ptr<const LoopHooks> hooks = std::make_shared<const LoopHooks>();
+};
+
+HookSlot& hookSlot() {
+    static NoDestructor<HookSlot> instance;
+    return *instance;
+}
+
+}  // namespace
+
+void InstallLoopHooks(LoopHooks hooks) {
+    auto installed = std::make_shared<const LoopHooks>(std::move(hooks));
+    HookSlot& slot = hookSlot();
+    std::lock_guard lock(slot.mutex);
+    slot.hooks = std::move(installed);
+}
+
+std::shared_ptr<const LoopHooks> CurrentLoopHooks() {
+    HookSlot& slot = hookSlot();
+    std::lock_guard lock(slot.mutex);
+    return slot.hooks;
+}
 
 bool GetMessage(MessageQueue& queue, HMQ hmq, const MessageFilter& filter, QMSG& qmsg) {
     EndReportRun();

@@ -7,9 +7,9 @@
 #include <chrono>
 
 #include "common/no_destructor.h"
-#include "window/handles.h"
-#include "window/send.h"
+#include "window/dispatch.h"
 #include "window/thread_context.h"
+#include "window/window_table.h"
 
 namespace platform::window {
 namespace {

@@ -8,7 +8,7 @@
 #include "window/control.h"
 #include "window/frame.h"
 #include "window/input.h"
-#include "window/loop_hooks.h"
+#include "window/message_loop.h"
 #include "window/update.h"
 
 namespace platform::window {

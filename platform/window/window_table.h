@@ -6,7 +6,9 @@
 // object window are roots with fixed handles and no record. One lock guards
 // the whole table: hold an Access only to read or change records, never
 // across a call of a window procedure, and never take it while holding a
-// top-level window's surface lock.
+// top-level window's surface lock. Window and queue handles are kinds of
+// their own, apart from the graphics ones, and 0 and the well-known windows
+// 1 to 4 never find an object.
 #pragma once
 
 #include <memory>
@@ -15,13 +17,17 @@
 #include <typeinfo>
 #include <vector>
 
+#include "common/handle_table.h"
 #include "graphics/rect.h"
-
 #include "platform/window.h"
 #include "window/classes.h"
-#include "window/handles.h"
 
 namespace platform::window {
+
+enum class HandleKind : uint32_t { window = 5, queue = 6 };
+
+template <typename T, HandleKind kKind>
+using HandleTable = platform::HandleTable<T, static_cast<uint32_t>(kKind)>;
 
 class TopLevel;
 

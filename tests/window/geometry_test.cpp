@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "text/font.h"
-#include "window/frame_layout.h"
+#include "window/frame.h"
+#include "window/geometry.h"
 #include "window/mnemonic.h"
 #include "window/pointer.h"
-#include "window/region.h"
-#include "window/scroll.h"
 
 namespace {
 

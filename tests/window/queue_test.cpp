@@ -7,7 +7,7 @@
 
 #include "platform/host/window.h"
 #include "window/event_source.h"
-#include "window/loop_hooks.h"
+#include "window/message_loop.h"
 #include "window_fixture.h"
 
 using namespace wintest;

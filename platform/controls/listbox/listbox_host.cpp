@@ -6,8 +6,8 @@
 #include "controls/listbox/listbox_state.h"
 #include "platform/host/dialogs.h"
 #include "window/control.h"
+#include "window/dispatch.h"
 #include "window/queue.h"
-#include "window/send.h"
 #include "window/thread_context.h"
 #include "window/window_table.h"
 

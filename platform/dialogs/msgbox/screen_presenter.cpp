@@ -7,9 +7,9 @@
 #include "dialogs/msgbox/message_box_window.h"
 #include "display/display.h"
 #include "platform/host/dialogs.h"
+#include "window/dispatch.h"
 #include "window/message_box.h"
 #include "window/queue.h"
-#include "window/send.h"
 #include "window/thread_context.h"
 
 namespace platform::dialogs {
