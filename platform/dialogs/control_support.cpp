@@ -2,7 +2,7 @@
 #include "dialogs/control_support.h"
 
 #include "dialogs/dialog_units.h"
-#include "window/look.h"
+#include "window/control.h"
 #include "window/window_table.h"
 
 namespace platform::dialogs {

@@ -15,7 +15,7 @@
 #include "kernel/suspension.h"
 #include "window/anchor.h"
 #include "window/dispatch.h"
-#include "window/update.h"
+#include "window/paint.h"
 
 namespace platform::window {
 namespace {

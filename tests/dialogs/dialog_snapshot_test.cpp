@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "controls/static/static_layout.h"
-#include "dialogs/control_support.h"
 #include "dialog_fixture.h"
-#include "window/look.h"
+#include "dialogs/control_support.h"
+#include "window/control.h"
 
 namespace {
 
