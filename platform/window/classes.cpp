@@ -11,9 +11,9 @@
 #include <mutex>
 #include <utility>
 
+#include "common/anchor.h"
 #include "common/no_destructor.h"
 #include "kernel/suspension.h"
-#include "window/anchor.h"
 #include "window/dispatch.h"
 #include "window/paint.h"
 
@@ -79,6 +79,8 @@ MRESULT DefaultProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 }  // namespace platform::window
 
 using namespace platform::window;
+using platform::IsValidAnchor;
+using platform::SetLastError;
 
 extern "C" {
 

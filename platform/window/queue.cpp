@@ -1,25 +1,22 @@
-// Message queues and their handle table, and the C entry points for anchor
-// blocks, queues and the message loop. The table lock is held only to find,
-// add or remove a queue; each queue has its own lock for its messages, and no
-// window procedure ever runs under either. A thread connects once (a second
-// WinInitialize on the same thread returns the same anchor block, which one
-// WinTerminate then ends) and has at most one queue, which only that thread
-// may destroy.
+// Message queues and their handle table, and the C entry points for queues
+// and the message loop. The table lock is held only to find, add or remove a
+// queue; each queue has its own lock for its messages, and no window
+// procedure ever runs under either. A thread has at most one queue, which
+// only that thread may destroy.
 #include "window/queue.h"
 
 #include <algorithm>
 #include <chrono>
 
+#include "common/anchor.h"
 #include "common/no_destructor.h"
 #include "kernel/suspension.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
-#include "window/anchor.h"
 #include "window/dispatch.h"
 #include "window/lifecycle.h"
 #include "window/message_box.h"
 #include "window/message_loop.h"
-#include "window/startup.h"
 #include "window/thread_context.h"
 #include "window/window_table.h"
 
@@ -148,24 +145,10 @@ ULONG MessageTime() {
 }  // namespace platform::window
 
 using namespace platform::window;
+using platform::IsValidAnchor;
+using platform::SetLastError;
 
 extern "C" {
-
-HAB WinInitialize(USHORT) {
-    platform::kernel::SuspensionPoint();
-    EnsureWindowSystem();
-    if (IsValidAnchor(CurrentAnchor())) return CurrentAnchor();
-    const HAB hab = CreateAnchor();
-    SetCurrentAnchor(hab);
-    return hab;
-}
-
-BOOL WinTerminate(HAB hab) {
-    platform::kernel::SuspensionPoint();
-    if (!DestroyAnchor(hab)) return FALSE;
-    if (CurrentAnchor() == hab) SetCurrentAnchor(0);
-    return TRUE;
-}
 
 // cmsg is the capacity of the queue; 0 asks for the default.
 HMQ WinCreateMsgQueue(HAB hab, SHORT cmsg) {

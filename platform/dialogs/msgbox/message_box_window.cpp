@@ -1,19 +1,19 @@
 // Building and running an on-screen message box. Its size comes from the
 // dialog font and dialog units, like the program's dialogs, so it looks of a
 // piece with them.
-#include "controls/msgbox/message_box_window.h"
+#include "dialogs/msgbox/message_box_window.h"
 
 #include <algorithm>
 #include <mutex>
 
 #include "common/no_destructor.h"
-#include "controls/msgbox/message_box_layout.h"
-#include "dialogs/control_support.h"
+#include "controls/control_support.h"
 #include "dialogs/dialog_units.h"
 #include "dialogs/dialog_window.h"
+#include "dialogs/msgbox/message_box_layout.h"
 #include "window/control.h"
 
-namespace platform::controls {
+namespace platform::dialogs {
 namespace {
 
 // Button and margin in dialog units, as a template would give them.
@@ -60,9 +60,9 @@ MRESULT MessageBoxProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
-dialogs::DialogPlan BuildPlan(const window::MessageBoxRequest& request, HWND owner) {
-    const text::Font& font = dialogs::ControlFont();
-    const dialogs::DialogUnits units = dialogs::DialogFontUnits();
+DialogPlan BuildPlan(const window::MessageBoxRequest& request, HWND owner) {
+    const text::Font& font = controls::ControlFont();
+    const DialogUnits units = DialogFontUnits();
     RECTL desktopRect{};
     WinQueryWindowRect(HWND_DESKTOP, &desktopRect);
     const SIZEL desktop{desktopRect.xRight, desktopRect.yTop};
@@ -71,13 +71,13 @@ dialogs::DialogPlan BuildPlan(const window::MessageBoxRequest& request, HWND own
                                                     [&](std::string_view s) { return font.TextWidth(s); });
     std::vector<int> widths;
     for (const std::string& line : lines) widths.push_back(font.TextWidth(line));
-    const MessageBoxMetrics metrics{font.Metrics(), dialogs::HorizontalPels(units, kButtonWidthUnits),
-                                    dialogs::VerticalPels(units, kButtonHeightUnits),
-                                    dialogs::HorizontalPels(units, kMarginUnits)};
+    const MessageBoxMetrics metrics{font.Metrics(), HorizontalPels(units, kButtonWidthUnits),
+                                    VerticalPels(units, kButtonHeightUnits),
+                                    HorizontalPels(units, kMarginUnits)};
     const graphics::Rect near = owner != 0 ? window::WindowRectOnDesktop(window::TopLevelOf(owner)) : graphics::Rect{};
     const MessageBoxLayout layout = LayoutMessageBox(widths, metrics, near, desktop);
 
-    dialogs::DialogPlan plan;
+    DialogPlan plan;
     plan.className = WC_FRAME;
     plan.frame = layout.box;
     plan.style = WS_VISIBLE | FS_DLGBORDER;
@@ -85,9 +85,9 @@ dialogs::DialogPlan BuildPlan(const window::MessageBoxRequest& request, HWND own
     plan.createFlags = FCF_TITLEBAR | FCF_SYSMENU;
     plan.text = request.caption;
     for (size_t i = 0; i < layout.lines.size(); ++i) {
-        plan.items.push_back(dialogs::ItemPlan{WC_STATIC, kLineId, lines[i], layout.lines[i], WS_VISIBLE | SS_TEXT});
+        plan.items.push_back(ItemPlan{WC_STATIC, kLineId, lines[i], layout.lines[i], WS_VISIBLE | SS_TEXT});
     }
-    plan.items.push_back(dialogs::ItemPlan{WC_BUTTON, MBID_OK, "OK", layout.button,
+    plan.items.push_back(ItemPlan{WC_BUTTON, MBID_OK, "OK", layout.button,
                                            WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON | BS_DEFAULT});
     return plan;
 }
@@ -95,12 +95,12 @@ dialogs::DialogPlan BuildPlan(const window::MessageBoxRequest& request, HWND own
 }  // namespace
 
 USHORT RunMessageBoxHere(const window::MessageBoxRequest& request) {
-    const HWND owner = dialogs::QueryWindowFacts(request.owner).exists ? request.owner : 0;
+    const HWND owner = controls::QueryWindowFacts(request.owner).exists ? request.owner : 0;
     const HWND box =
-        dialogs::CreateDialog(BuildPlan(request, owner), owner, MessageBoxProcedure, display::WindowKind::MessageBox);
+        CreateDialog(BuildPlan(request, owner), owner, MessageBoxProcedure, display::WindowKind::MessageBox);
     if (box == 0) return MBID_ERROR;
     Registration registration(OpenBox{box, owner, request.caption, request.text});
-    const USHORT result = dialogs::RunModal(box, owner, true, dialogs::InitialFocusOf(box));
+    const USHORT result = RunModal(box, owner, true, InitialFocusOf(box));
     return result == MBID_OK ? USHORT{MBID_OK} : USHORT{MBID_ERROR};
 }
 
@@ -110,4 +110,4 @@ std::vector<OpenBox> OpenBoxes() {
     return r.boxes;
 }
 
-}  // namespace platform::controls
+}  // namespace platform::dialogs

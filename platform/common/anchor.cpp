@@ -2,7 +2,7 @@
 // generation count in the high bits, so a stale handle never names a newer
 // anchor block. The last error is atomic: the decoder thread records errors
 // against the window thread's anchor block.
-#include "window/anchor.h"
+#include "common/anchor.h"
 
 #include <array>
 #include <atomic>
@@ -11,7 +11,7 @@
 #include "common/no_destructor.h"
 #include "platform/graphics.h"
 
-namespace platform::window {
+namespace platform {
 namespace {
 
 constexpr ULONG kSlots = 64;
@@ -77,4 +77,4 @@ ERRORID TakeLastError(HAB hab) {
     return slot == nullptr ? PMERR_INVALID_HANDLE : slot->lastError.exchange(PMERR_OK, std::memory_order_relaxed);
 }
 
-}  // namespace platform::window
+}  // namespace platform

@@ -10,7 +10,7 @@
 #include "platform/window.h"
 #include "window/message_box.h"
 
-namespace platform::controls {
+namespace platform::dialogs {
 
 // Runs the box on the calling thread, which has a queue and owns the owner
 // (if any); returns MBID_OK, or MBID_ERROR when the box could not be made or
@@ -27,4 +27,4 @@ struct OpenBox {
 // The boxes on screen, oldest first.
 std::vector<OpenBox> OpenBoxes();
 
-}  // namespace platform::controls
+}  // namespace platform::dialogs

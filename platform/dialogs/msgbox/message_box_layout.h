@@ -13,7 +13,7 @@
 #include "platform/types.h"
 #include "text/font.h"
 
-namespace platform::controls {
+namespace platform::dialogs {
 
 using MeasureText = std::function<int(std::string_view)>;
 
@@ -44,4 +44,4 @@ MessageBoxLayout LayoutMessageBox(const std::vector<int>& lineWidths, const Mess
 // The widest a line may be on a desktop of this size.
 int MaxLineWidth(const text::FontMetrics& font, SIZEL desktop);
 
-}  // namespace platform::controls
+}  // namespace platform::dialogs

@@ -1,11 +1,11 @@
 // Message box wrapping and layout.
-#include "controls/msgbox/message_box_layout.h"
+#include "dialogs/msgbox/message_box_layout.h"
 
 #include <algorithm>
 
 #include "text/utf8.h"
 
-namespace platform::controls {
+namespace platform::dialogs {
 namespace {
 
 // Appends the lines of one paragraph (no line feed in it).
@@ -109,4 +109,4 @@ MessageBoxLayout LayoutMessageBox(const std::vector<int>& lineWidths, const Mess
     return layout;
 }
 
-}  // namespace platform::controls
+}  // namespace platform::dialogs

@@ -5,9 +5,9 @@
 // stopped). Whether boxes appear at all follows host::SetMessageBoxMode.
 #pragma once
 
-namespace platform::controls {
+namespace platform::dialogs {
 
-// Installs the presenter (the start-up function of this folder).
+// Installs the presenter (once, at the window system's start).
 void InstallScreenPresenter();
 
-}  // namespace platform::controls
+}  // namespace platform::dialogs

@@ -1,17 +1,24 @@
-// Shared pieces of the dialog controls.
-#include "dialogs/control_support.h"
+// Shared pieces of the controls. The dialog font, once opened, is kept for
+// good by the font module.
+#include "controls/control_support.h"
 
-#include "dialogs/dialog_units.h"
+#include <string>
+
 #include "window/control.h"
 #include "window/window_table.h"
 
-namespace platform::dialogs {
+namespace platform::controls {
 
 WindowFacts QueryWindowFacts(HWND hwnd) {
     auto windows = window::Windows().Lock();
     const window::Window* w = windows.Find(hwnd);
     if (w == nullptr) return {};
     return WindowFacts{true, w->text, w->windowClass->name, w->style, w->id, w->owner, w->parent, w->queue};
+}
+
+const text::Font* DialogFont() {
+    std::string error;
+    return text::SharedFont(kDialogFontPixelSize, &error);
 }
 
 const text::Font& ControlFont() {
@@ -30,4 +37,4 @@ MRESULT ForwardKey(HWND control, MPARAM mp1, MPARAM mp2) {
     return WinSendMsg(target, WM_CHAR, mp1, mp2);
 }
 
-}  // namespace platform::dialogs
+}  // namespace platform::controls

@@ -1,10 +1,10 @@
 // The on-screen presenter, the message box mode and the host hooks.
-#include "controls/msgbox/screen_presenter.h"
+#include "dialogs/msgbox/screen_presenter.h"
 
 #include <atomic>
 
-#include "controls/msgbox/message_box_window.h"
-#include "dialogs/control_support.h"
+#include "controls/control_support.h"
+#include "dialogs/msgbox/message_box_window.h"
 #include "display/display.h"
 #include "platform/host/dialogs.h"
 #include "window/dispatch.h"
@@ -12,7 +12,7 @@
 #include "window/queue.h"
 #include "window/thread_context.h"
 
-namespace platform::controls {
+namespace platform::dialogs {
 namespace {
 
 std::atomic<host::MessageBoxMode> gMode{host::MessageBoxMode::Automatic};
@@ -34,14 +34,14 @@ class ScreenPresenter final : public window::MessageBoxPresenter {
 public:
     bool Shows(const window::MessageBoxRequest& request) const override {
         if (!BoxesOnScreen()) return false;
-        const HMQ ownerQueue = request.owner != 0 ? dialogs::QueryWindowFacts(request.owner).queue : 0;
+        const HMQ ownerQueue = request.owner != 0 ? controls::QueryWindowFacts(request.owner).queue : 0;
         if (ownerQueue == 0 || ownerQueue == window::CurrentQueue()) return window::CurrentMessageQueue() != nullptr;
         return window::FindQueue(ownerQueue) != nullptr;
     }
 
     USHORT Present(const window::MessageBoxRequest& request) override {
         if (!BoxesOnScreen()) return MBID_OK;
-        const HMQ ownerQueue = request.owner != 0 ? dialogs::QueryWindowFacts(request.owner).queue : 0;
+        const HMQ ownerQueue = request.owner != 0 ? controls::QueryWindowFacts(request.owner).queue : 0;
         if (ownerQueue == 0 || ownerQueue == window::CurrentQueue()) {
             // No owner to go to: a thread with a queue shows the box itself.
             if (window::CurrentMessageQueue() == nullptr) return MBID_OK;
@@ -59,17 +59,17 @@ public:
 
 void InstallScreenPresenter() { window::InstallMessageBoxPresenter(std::make_shared<ScreenPresenter>()); }
 
-}  // namespace platform::controls
+}  // namespace platform::dialogs
 
 namespace platform::host {
 
-void SetMessageBoxMode(MessageBoxMode mode) { controls::gMode.store(mode); }
+void SetMessageBoxMode(MessageBoxMode mode) { dialogs::gMode.store(mode); }
 
-MessageBoxMode QueryMessageBoxMode() { return controls::gMode.load(); }
+MessageBoxMode QueryMessageBoxMode() { return dialogs::gMode.load(); }
 
 std::vector<OpenMessageBox> OpenMessageBoxes() {
     std::vector<OpenMessageBox> boxes;
-    for (const controls::OpenBox& box : controls::OpenBoxes()) {
+    for (const dialogs::OpenBox& box : dialogs::OpenBoxes()) {
         boxes.push_back(OpenMessageBox{box.box, box.owner, box.caption, box.text});
     }
     return boxes;

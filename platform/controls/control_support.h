@@ -1,7 +1,7 @@
-// What the dialog controls share: a window's text, style and class read from
-// the window table, the font they draw with, and the way a control hands the
-// keys it does not use to its owner (the dialog, whose procedure passes them
-// on to WinDefDlgProc).
+// What the controls share: a window's text, style and class read from the
+// window table, the font they draw with (the dialog font, which also sets the
+// dialog units), and the way a control hands the keys it does not use to its
+// owner (a dialog, whose procedure passes them on to WinDefDlgProc).
 #pragma once
 
 #include <string>
@@ -9,7 +9,7 @@
 #include "platform/window.h"
 #include "text/font.h"
 
-namespace platform::dialogs {
+namespace platform::controls {
 
 struct WindowFacts {
     bool exists = false;
@@ -23,6 +23,11 @@ struct WindowFacts {
 };
 
 WindowFacts QueryWindowFacts(HWND hwnd);
+
+// The dialog font: DejaVu Sans at a size at which every text of the program's
+// templates fits its rectangle, opened on first use; nullptr when it is missing.
+inline constexpr int kDialogFontPixelSize = 13;
+const text::Font* DialogFont();
 
 // The dialog font; the window system's UI font when DejaVu Sans could not be
 // opened at the dialog size.
@@ -40,4 +45,4 @@ inline USHORT VirtualKeyOf(MPARAM mp1, MPARAM mp2) {
     return (SHORT1FROMMP(mp1) & KC_VIRTUALKEY) != 0 ? SHORT2FROMMP(mp2) : USHORT{0};
 }
 
-}  // namespace platform::dialogs
+}  // namespace platform::controls
