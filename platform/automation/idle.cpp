@@ -13,11 +13,11 @@
 #include "platform/host/kernel.h"
 #include "window/dispatch.h"
 #include "window/message_loop.h"
+#include "window/paint.h"
 #include "window/presence.h"
 #include "window/queue.h"
 #include "window/thread_context.h"
 #include "window/top_level.h"
-#include "window/update.h"
 
 namespace platform::automation {
 namespace {

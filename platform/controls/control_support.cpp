@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "window/look.h"
+#include "window/control.h"
 #include "window/window_table.h"
 
 namespace platform::controls {

@@ -15,7 +15,7 @@
 #include "common/no_destructor.h"
 #include "kernel/suspension.h"
 #include "window/dispatch.h"
-#include "window/update.h"
+#include "window/paint.h"
 
 namespace platform::window {
 namespace {

@@ -9,7 +9,7 @@
 #include "window/frame.h"
 #include "window/input.h"
 #include "window/message_loop.h"
-#include "window/update.h"
+#include "window/paint.h"
 
 namespace platform::window {
 

@@ -13,7 +13,7 @@
 #include "platform.h"
 #include "platform/host/automation.h"
 #include "platform/host/dialogs.h"
-#include "window/look.h"
+#include "window/control.h"
 
 namespace {
 

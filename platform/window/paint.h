@@ -1,6 +1,6 @@
-// Update areas: what each window still has to paint (one rectangle, window
-// coordinates), and the WM_PAINT that a message loop makes from them once it
-// has nothing posted left.
+// Painting inside the window system: update areas, what each window still has
+// to paint (one rectangle, window coordinates), and the WM_PAINT that a
+// message loop makes from them once it has nothing posted left.
 #pragma once
 
 #include <optional>
