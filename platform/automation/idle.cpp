@@ -12,16 +12,22 @@
 #include "platform/host/automation.h"
 #include "platform/host/kernel.h"
 #include "window/dispatch.h"
-#include "window/input.h"
 #include "window/message_loop.h"
+#include "window/paint.h"
 #include "window/presence.h"
 #include "window/queue.h"
 #include "window/thread_context.h"
 #include "window/top_level.h"
-#include "window/update.h"
 
 namespace platform::automation {
 namespace {
+
+// Input injected into the headless display that the input queue has not
+// taken yet; the window system itself never asks.
+bool DisplayHoldsInput() {
+    const display::HeadlessDisplay* d = Headless();
+    return d != nullptr && d->PendingEventCount() != 0;
+}
 
 // Empty when idle, else what is still busy.
 std::string Busy() {
@@ -33,7 +39,7 @@ std::string Busy() {
     if (queue->PostedCount() != 0) return "messages are posted";
     if (queue->SendCount() != 0) return "a send is waiting";
     if (window::HasPendingPaint(hmq)) return "a window has something to paint";
-    if (window::HasPendingInput()) return "the display holds input";
+    if (DisplayHoldsInput()) return "the display holds input";
     if (window::HasUnpresentedDamage()) return "drawing waits to be presented";
     // Thread ids are handed out from 2 upwards; the scan stops once it has
     // seen every live thread.
@@ -79,7 +85,7 @@ void RunUntilIdle(std::chrono::milliseconds timeout) {
             WinDispatchMsg(hab, &qmsg);
             continue;
         }
-        if (!window::HasPendingInput()) return;
+        if (!DisplayHoldsInput()) return;
     }
 }
 

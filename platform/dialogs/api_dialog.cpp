@@ -3,7 +3,7 @@
 // WinDismissDlg ends it; the item calls address a dialog's items by id.
 #include <cstdio>
 
-#include "dialogs/control_support.h"
+#include "controls/control_support.h"
 #include "dialogs/dialog_table.h"
 #include "dialogs/dialog_units.h"
 #include "dialogs/dialog_window.h"
@@ -16,6 +16,7 @@
 #include "window/thread_context.h"
 
 using namespace platform::dialogs;
+namespace controls = platform::controls;
 namespace window = platform::window;
 
 namespace {
@@ -36,7 +37,7 @@ USHORT WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod
     platform::kernel::SuspensionPoint();
     if (window::CurrentMessageQueue() == nullptr) return Refuse(PMERR_NO_MSG_QUEUE);
     if (hwndParent != 0 && hwndParent != HWND_DESKTOP) return Refuse(PMERR_INVALID_HWND);
-    if (hwndOwner != 0 && !QueryWindowFacts(hwndOwner).exists) return Refuse(PMERR_INVALID_HWND);
+    if (hwndOwner != 0 && !controls::QueryWindowFacts(hwndOwner).exists) return Refuse(PMERR_INVALID_HWND);
 
     ULONG size = 0;
     const auto* dialog = static_cast<const DLGTEMPLATEDEF*>(DosGetResource(hmod, RT_DIALOG, idDlg, &size));
@@ -74,7 +75,7 @@ BOOL WinDismissDlg(HWND hwndDlg, USHORT usResult) {
     WinShowWindow(hwndDlg, FALSE);
     // From another thread: wake the modal loop, which looks at the mark only
     // between messages.
-    if (QueryWindowFacts(hwndDlg).queue != window::CurrentQueue()) WinPostMsg(hwndDlg, WM_NULL, 0, 0);
+    if (controls::QueryWindowFacts(hwndDlg).queue != window::CurrentQueue()) WinPostMsg(hwndDlg, WM_NULL, 0, 0);
     return TRUE;
 }
 

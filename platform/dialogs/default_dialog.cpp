@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "dialogs/control_support.h"
+#include "controls/control_support.h"
 #include "dialogs/dialog_table.h"
 #include "dialogs/navigation.h"
 #include "kernel/suspension.h"
@@ -14,6 +14,7 @@
 #include "window/control.h"
 
 using namespace platform::dialogs;
+namespace controls = platform::controls;
 namespace window = platform::window;
 namespace graphics = platform::graphics;
 
@@ -29,7 +30,7 @@ Items DescribeItems(const DialogRecord& record) {
     Items items;
     items.windows = record.items;
     for (HWND item : record.items) {
-        const WindowFacts facts = QueryWindowFacts(item);
+        const controls::WindowFacts facts = controls::QueryWindowFacts(item);
         const bool button = facts.className == WC_BUTTON;
         items.nav.push_back(NavItem{(facts.style & WS_TABSTOP) != 0, (facts.style & WS_GROUP) != 0,
                                     facts.exists && facts.className != WC_STATIC && window::IsWindowShowing(item) &&
@@ -37,7 +38,7 @@ Items DescribeItems(const DialogRecord& record) {
                                     button, button && (facts.style & BS_DEFAULT) != 0});
     }
     for (HWND at = WinQueryFocus(HWND_DESKTOP, FALSE); at != 0 && at != record.hwnd;) {
-        const WindowFacts facts = QueryWindowFacts(at);
+        const controls::WindowFacts facts = controls::QueryWindowFacts(at);
         if (!facts.exists) break;
         if (facts.parent == record.hwnd) {
             for (size_t i = 0; i < items.windows.size(); ++i) {
@@ -56,10 +57,10 @@ void Focus(const Items& items, std::optional<size_t> index) {
 
 // True when the key was the dialog manager's.
 bool HandleKey(HWND dialog, MPARAM mp1, MPARAM mp2) {
-    if (!IsKeyDown(mp1)) return false;
+    if (!controls::IsKeyDown(mp1)) return false;
     const auto record = FindDialog(dialog);
     if (record == nullptr) return false;
-    const USHORT key = VirtualKeyOf(mp1, mp2);
+    const USHORT key = controls::VirtualKeyOf(mp1, mp2);
     const bool shift = (SHORT1FROMMP(mp1) & KC_SHIFT) != 0;
     switch (key) {
         case VK_TAB:
@@ -95,7 +96,7 @@ bool HandleKey(HWND dialog, MPARAM mp1, MPARAM mp2) {
 graphics::Rect Inset(const graphics::Rect& r, int by) { return {r.left + by, r.bottom + by, r.right - by, r.top - by}; }
 
 void PaintDialog(HWND dialog) {
-    const bool border = (QueryWindowFacts(dialog).style & FS_DLGBORDER) != 0;
+    const bool border = (controls::QueryWindowFacts(dialog).style & FS_DLGBORDER) != 0;
     window::Paint(dialog, [&](window::Canvas& canvas) {
         canvas.Fill(canvas.Bounds(), window::look::kFace);
         if (!border) return;

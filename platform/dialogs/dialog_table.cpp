@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "common/no_destructor.h"
-#include "dialogs/control_support.h"
+#include "controls/control_support.h"
 
 namespace platform::dialogs {
 namespace {
@@ -47,7 +47,7 @@ HWND DialogOf(HWND hwnd) {
     // walk is bounded by the depth of the window tree.
     while (hwnd != 0 && hwnd != HWND_DESKTOP && hwnd != HWND_OBJECT) {
         if (FindDialog(hwnd) != nullptr) return hwnd;
-        hwnd = QueryWindowFacts(hwnd).parent;
+        hwnd = controls::QueryWindowFacts(hwnd).parent;
     }
     return 0;
 }

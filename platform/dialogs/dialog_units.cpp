@@ -1,9 +1,10 @@
-// Dialog-unit conversion: rounded integer scaling, and the process's dialog
-// font, which the font module keeps for good once opened.
+// Dialog-unit conversion: rounded integer scaling, and the units of the
+// dialog font.
 #include "dialogs/dialog_units.h"
 
 #include <algorithm>
-#include <string>
+
+#include "controls/control_support.h"
 
 namespace platform::dialogs {
 namespace {
@@ -37,13 +38,8 @@ graphics::Rect ToPels(DialogUnits units, int64_t x, int64_t y, int64_t cx, int64
             VerticalPels(units, Bounded(y) + Bounded(cy))};
 }
 
-const text::Font* DialogFont() {
-    std::string error;
-    return text::SharedFont(kDialogFontPixelSize, &error);
-}
-
 DialogUnits DialogFontUnits() {
-    const text::Font* font = DialogFont();
+    const text::Font* font = controls::DialogFont();
     return font == nullptr ? DialogUnits{} : UnitsOf(font->Metrics());
 }
 

@@ -1,7 +1,7 @@
 // Dialog units, the coordinates of dialog templates: one horizontal unit is a
 // quarter of the dialog font's average character width, one vertical unit an
-// eighth of its height. The dialog font is DejaVu Sans at a size at which
-// every text of the program's templates fits its rectangle.
+// eighth of its height. The dialog font is the controls' own
+// (controls/control_support.h).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,6 @@
 #include "text/font.h"
 
 namespace platform::dialogs {
-
-inline constexpr int kDialogFontPixelSize = 13;
 
 struct DialogUnits {
     int charWidth = 8;    // pels of 4 horizontal units
@@ -30,9 +28,6 @@ int32_t VerticalPels(DialogUnits units, int64_t y);
 // A template rectangle in pels. Its edges are converted one by one, so items
 // that meet in units meet in pels.
 graphics::Rect ToPels(DialogUnits units, int64_t x, int64_t y, int64_t cx, int64_t cy);
-
-// The dialog font, opened on first use; nullptr when DejaVu Sans is missing.
-const text::Font* DialogFont();
 
 // The units of the dialog font (the defaults above when it is missing).
 DialogUnits DialogFontUnits();

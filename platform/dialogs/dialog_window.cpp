@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "dialogs/control_support.h"
+#include "controls/control_support.h"
 #include "dialogs/dialog_table.h"
 #include "dialogs/navigation.h"
 #include "window/control.h"
@@ -19,7 +19,7 @@ namespace {
 
 SHORT ToShort(int64_t v) { return static_cast<SHORT>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
-bool Exists(HWND hwnd) { return QueryWindowFacts(hwnd).exists; }
+bool Exists(HWND hwnd) { return controls::QueryWindowFacts(hwnd).exists; }
 
 }  // namespace
 
@@ -55,7 +55,7 @@ HWND InitialFocusOf(HWND dialog) {
     if (record == nullptr) return 0;
     std::vector<NavItem> nav;
     for (HWND item : record->items) {
-        const WindowFacts facts = QueryWindowFacts(item);
+        const controls::WindowFacts facts = controls::QueryWindowFacts(item);
         nav.push_back(NavItem{(facts.style & WS_TABSTOP) != 0, (facts.style & WS_GROUP) != 0,
                               // The dialog is still hidden: the items' own styles decide.
                               facts.exists && facts.className != WC_STATIC && (facts.style & WS_VISIBLE) != 0 &&

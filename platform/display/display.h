@@ -177,9 +177,6 @@ public:
     virtual std::optional<InputEvent> Poll() = 0;
     // Queues an event for Poll as if it came from the user.
     virtual void Inject(const InputEvent& event) = 0;
-
-    // The native window system's id of the window (the X window), 0 if none.
-    virtual uint64_t NativeWindow(WindowId) const { return 0; }
 };
 
 // The display of this process: the one SelectDisplay chose (sdl unless a test

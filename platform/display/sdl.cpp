@@ -63,7 +63,7 @@ public:
     void Wake() override { crossThread_.Wake(); }
     std::optional<InputEvent> Poll() override;
     void Inject(const InputEvent& event) override { crossThread_.Inject(event); }
-    uint64_t NativeWindow(WindowId window) const override;
+    uint64_t NativeWindow(WindowId window) const;
 
 private:
     SdlWindow* Find(WindowId window);
@@ -442,6 +442,11 @@ std::unique_ptr<Display> OpenSdlDisplay(std::string* error) {
     auto display = std::make_unique<SdlDisplay>();
     if (!display->Start(error)) return nullptr;
     return display;
+}
+
+uint64_t NativeWindowOf(const Display& display, WindowId window) {
+    if (display.Kind() != DisplayKind::Sdl) return 0;
+    return static_cast<const SdlDisplay&>(display).NativeWindow(window);
 }
 
 }  // namespace platform::display

@@ -2,6 +2,7 @@
 // its frame decorations the native window manager's.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,5 +14,10 @@ namespace platform::display {
 // that may use the display (Wake and Inject excepted). nullptr, with SDL's
 // reason in *error, when there is no display to open.
 std::unique_ptr<Display> OpenSdlDisplay(std::string* error);
+
+// For the tests of real windows, which look at them with X11's own tools: the
+// X window behind a window of an sdl display; 0 for a window it does not know
+// or a display of another kind. The window system never needs it.
+uint64_t NativeWindowOf(const Display& display, WindowId window);
 
 }  // namespace platform::display

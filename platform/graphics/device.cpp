@@ -5,11 +5,11 @@
 #include <memory>
 #include <mutex>
 
+#include "common/anchor.h"
 #include "graphics/device_caps.h"
 #include "graphics/registry.h"
 #include "graphics/window_target.h"
 #include "platform/graphics.h"
-#include "window/anchor.h"
 
 namespace platform::graphics {
 namespace {
@@ -31,7 +31,7 @@ HDC Open(HAB hab, std::shared_ptr<WindowTarget> target, HDC hdcComp) {
 }  // namespace
 
 HDC OpenWindowDC(HAB hab, std::shared_ptr<WindowTarget> target) {
-    if (!window::IsValidAnchor(hab)) return 0;
+    if (!IsValidAnchor(hab)) return 0;
     if (target == nullptr) {
         Record(hab, Error::invalidParameter);
         return 0;
@@ -63,7 +63,7 @@ using namespace platform::graphics;
 // The DEVOPENSTRUC fields name a driver and a queue; a memory DC needs none of
 // them, so none is read and any of them may be null.
 HDC DevOpenDC(HAB hab, LONG lType, PCSZ, LONG lCount, PDEVOPENDATA, HDC hdcComp) {
-    if (!platform::window::IsValidAnchor(hab)) return 0;
+    if (!platform::IsValidAnchor(hab)) return 0;
     if (lType != OD_MEMORY || lCount < 0) {
         Record(hab, Error::invalidParameter);
         return 0;

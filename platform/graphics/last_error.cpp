@@ -1,6 +1,6 @@
 // WinGetLastError: the last error recorded on an anchor block, from any
 // thread, handed out once.
+#include "common/anchor.h"
 #include "platform/graphics.h"
-#include "window/anchor.h"
 
-ERRORID WinGetLastError(HAB hab) { return platform::window::TakeLastError(hab); }
+ERRORID WinGetLastError(HAB hab) { return platform::TakeLastError(hab); }

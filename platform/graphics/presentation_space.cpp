@@ -4,10 +4,10 @@
 #include <memory>
 #include <mutex>
 
+#include "common/anchor.h"
 #include "graphics/registry.h"
 #include "graphics/window_target.h"
 #include "platform/graphics.h"
-#include "window/anchor.h"
 
 namespace platform::graphics {
 namespace {
@@ -33,7 +33,7 @@ using namespace platform::graphics;
 // Only the page size "default" (null or 0 by 0, or any size: pels are pels)
 // and the options PU_PELS | GPIA_ASSOC are known.
 HPS GpiCreatePS(HAB hab, HDC hdc, PSIZEL, ULONG flOptions) {
-    if (!platform::window::IsValidAnchor(hab)) return 0;
+    if (!platform::IsValidAnchor(hab)) return 0;
     if (flOptions != static_cast<ULONG>(PU_PELS | GPIA_ASSOC)) {
         Record(hab, Error::invalidFlag);
         return 0;

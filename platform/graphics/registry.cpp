@@ -3,8 +3,8 @@
 // of internal failures onto the API's error codes.
 #include "graphics/registry.h"
 
+#include "common/anchor.h"
 #include "common/no_destructor.h"
-#include "window/anchor.h"
 
 namespace platform::graphics {
 
@@ -31,7 +31,7 @@ ERRORID ToErrorId(Error error) {
 }
 
 void Record(HAB hab, Error error) {
-    if (hab != 0 && error != Error::none) window::SetLastError(hab, ToErrorId(error));
+    if (hab != 0 && error != Error::none) SetLastError(hab, ToErrorId(error));
 }
 
 }  // namespace platform::graphics

@@ -1,15 +1,43 @@
-// Canvas calls: each one draws through the window's target into every
-// visible part of the window inside the clip, and adds what it changed to
-// the canvas's damage.
+// Drawing into a window. A target reads the window's placement under the
+// window table's lock, which is let go before the surface's own lock is
+// taken. Each canvas call draws through the window's target into every
+// visible part of the window inside the clip, and adds what it changed to the
+// canvas's damage.
 #include "window/canvas.h"
 
 #include <algorithm>
 
 #include "graphics/blit.h"
 #include "graphics/fill.h"
+#include "window/geometry.h"
 #include "window/pointer.h"
+#include "window/top_level.h"
 
 namespace platform::window {
+
+bool SurfaceTarget::Draw(const std::function<void(const graphics::DrawingArea&)>& draw) {
+    Placement placement;
+    {
+        auto windows = Windows().Lock();
+        if (!Place(windows, hwnd_, placement) || placement.topLevel == nullptr) return false;
+    }
+    TopLevel& top = *placement.topLevel;
+    std::lock_guard lock(top.mutex);
+    const graphics::Rect bounds = top.surface.Bounds();
+    for (graphics::Rect& part : placement.visible) part = graphics::Intersect(part, bounds);
+    std::erase_if(placement.visible, [](const graphics::Rect& r) { return r.IsEmpty(); });
+    draw(graphics::DrawingArea{top.surface, placement.window, placement.visible});
+    return true;
+}
+
+void SurfaceTarget::Damaged(const graphics::Rect& rect) {
+    std::shared_ptr<TopLevel> top;
+    {
+        auto windows = Windows().Lock();
+        if (const Window* w = windows.Find(TopLevelWindow(windows, hwnd_))) top = w->topLevel;
+    }
+    if (top != nullptr) top->AddDamage(rect);
+}
 
 Canvas::Canvas(std::shared_ptr<graphics::WindowTarget> target, graphics::Rect bounds, graphics::Rect clip)
     : target_(std::move(target)), bounds_(bounds), clip_(graphics::Intersect(clip, bounds)) {}

@@ -1,7 +1,12 @@
-// What a built-in control paints with: a window's part of its top-level
-// surface in the window's own coordinates (y up), clipped to the window's
-// visible parts and to a clip rectangle (the update area inside WM_PAINT).
-// Each call draws at once; the changes reach the screen when the paint ends.
+// Drawing into a window. A SurfaceTarget is the WindowTarget of a window: its
+// part of its top-level window's surface. Window device contexts and the
+// canvases of built-in controls draw through one; each drawing call looks the
+// window up again, so a target outlives its window harmlessly (it then draws
+// nothing). A Canvas is what a built-in control paints with: a window's part
+// of its top-level surface in the window's own coordinates (y up), clipped to
+// the window's visible parts and to a clip rectangle (the update area inside
+// WM_PAINT). Each call draws at once; the changes reach the screen when the
+// paint ends.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +18,23 @@
 #include "graphics/surface.h"
 #include "graphics/window_target.h"
 #include "platform/types.h"
+#include "platform/window.h"
 #include "text/font.h"
 
 namespace platform::window {
 
 struct PointerImage;
+
+class SurfaceTarget final : public graphics::WindowTarget {
+public:
+    explicit SurfaceTarget(HWND hwnd) : hwnd_(hwnd) {}
+
+    bool Draw(const std::function<void(const graphics::DrawingArea&)>& draw) override;
+    void Damaged(const graphics::Rect& rect) override;
+
+private:
+    const HWND hwnd_;
+};
 
 class Canvas {
 public:

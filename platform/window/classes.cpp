@@ -11,11 +11,11 @@
 #include <mutex>
 #include <utility>
 
+#include "common/anchor.h"
 #include "common/no_destructor.h"
 #include "kernel/suspension.h"
-#include "window/anchor.h"
 #include "window/dispatch.h"
-#include "window/update.h"
+#include "window/paint.h"
 
 namespace platform::window {
 namespace {
@@ -79,6 +79,8 @@ MRESULT DefaultProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 }  // namespace platform::window
 
 using namespace platform::window;
+using platform::IsValidAnchor;
+using platform::SetLastError;
 
 extern "C" {
 

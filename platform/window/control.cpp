@@ -1,20 +1,70 @@
 // The internal API of the built-in parts (control.h) over the window table,
-// the painting machinery and the display glue.
+// the painting machinery and the display glue. The shared font is opened
+// once: without it no control could draw a word, so its absence ends the
+// process with the reason rather than a blank screen. Mnemonic marks are
+// removed for drawing and read for matching typed keys in one pass over the
+// bytes, since a mark is always a single ASCII tilde.
 #include "window/control.h"
 
-#include "window/top_level.h"
-
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
+#include "text/utf8.h"
 #include "window/classes.h"
 #include "window/geometry.h"
 #include "window/lifecycle.h"
-#include "window/surface_target.h"
+#include "window/paint.h"
 #include "window/top_level.h"
-#include "window/update.h"
 #include "window/window_table.h"
 
 namespace platform::window {
+
+namespace look {
+
+const text::Font& UiFont() {
+    static const text::Font* font = [] {
+        std::string error;
+        const text::Font* opened = text::SharedFont(kUiFontPixelSize, &error);
+        if (opened == nullptr) {
+            std::fprintf(stderr, "kelvo: cannot open the interface font: %s\n", error.c_str());
+            std::exit(EXIT_FAILURE);
+        }
+        return opened;
+    }();
+    return *font;
+}
+
+int MenuBarHeight() { return UiFont().Metrics().lineHeight + 6; }
+
+}  // namespace look
+
+std::string StripMnemonic(std::string_view text, size_t* mnemonicOffset) {
+    std::string out;
+    out.reserve(text.size());
+    size_t marked = text::kNoMnemonic;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '~' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '~' && marked == text::kNoMnemonic) marked = out.size();
+        } else if (text[i] == '~') {
+            continue;
+        }
+        out.push_back(text[i]);
+    }
+    if (mnemonicOffset != nullptr) *mnemonicOffset = marked;
+    return out;
+}
+
+char32_t MnemonicOf(std::string_view text) {
+    size_t offset = text::kNoMnemonic;
+    const std::string plain = StripMnemonic(text, &offset);
+    if (offset == text::kNoMnemonic) return 0;
+    char32_t c = text::DecodeAt(plain, offset).codePoint;
+    if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
+    return c;
+}
 
 bool RegisterBuiltInClass(std::string_view name, PFNWP procedure, ULONG classStyle, USHORT windowDataSize) {
     return RegisterClass(WindowClass{std::string(name), procedure, classStyle, windowDataSize, true});

@@ -1,11 +1,19 @@
 // The window system's internal API for its built-in parts (menus, scroll
 // bars, accelerators, dialogs, controls, message boxes): class registration,
-// per-window state, painting, top-level windows, geometry and key hooks.
+// per-window state, painting, top-level windows, geometry and key hooks; the
+// shared look of everything the window system draws itself (one font for
+// menus and controls, the sizes the frame gives its menu bar and scroll bars,
+// and the colours, 0x00RRGGBB, so that every control matches); and the tilde
+// mnemonics of control texts ("~Open", "E~xit": "~~" stands for one tilde, a
+// tilde at the end marks nothing, only the first mark counts).
 // platform/window/README.md describes how they fit together.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <typeinfo>
 
@@ -13,12 +21,43 @@
 #include "graphics/rect.h"
 #include "platform/resource.h"
 #include "platform/window.h"
+#include "text/font.h"
 #include "window/canvas.h"
-#include "window/look.h"
-#include "window/mnemonic.h"
 #include "window/pointer.h"
 
 namespace platform::window {
+
+namespace look {
+
+inline constexpr int kUiFontPixelSize = 13;
+
+// DejaVu Sans at kUiFontPixelSize; the process ends with a message on stderr
+// when the font cannot be opened, since nothing could be drawn.
+const text::Font& UiFont();
+
+// The height of the frame's menu bar: one line of UiFont and its padding.
+int MenuBarHeight();
+
+inline constexpr int kScrollBarThickness = 16;
+
+inline constexpr uint32_t kFace = 0x00D4D0C8;
+inline constexpr uint32_t kText = 0x00000000;
+inline constexpr uint32_t kDisabledText = 0x00808080;
+inline constexpr uint32_t kHighlight = 0x000A246A;
+inline constexpr uint32_t kHighlightText = 0x00FFFFFF;
+inline constexpr uint32_t kShadow = 0x00808080;
+inline constexpr uint32_t kLight = 0x00FFFFFF;
+inline constexpr uint32_t kWindow = 0x00FFFFFF;
+inline constexpr uint32_t kBorder = 0x00404040;
+
+}  // namespace look
+
+// The text without its marks; *mnemonicOffset (when given) gets the byte
+// offset of the marked character in the result, text::kNoMnemonic for none.
+std::string StripMnemonic(std::string_view text, size_t* mnemonicOffset = nullptr);
+
+// The marked character, ASCII letters folded to lower case; 0 for none.
+char32_t MnemonicOf(std::string_view text);
 
 // A class whose name the program cannot take. Registering a name again
 // replaces the class for the windows created afterwards.

@@ -1,6 +1,7 @@
-// Focus, activation and capture. The state sits under one small lock that is
-// never held while a message is sent; each change records the new state
-// first, then tells the windows concerned.
+// Focus, activation and capture, and their C entry points. The state sits
+// under one small lock that is never held while a message is sent; each
+// change records the new state first, then tells the windows concerned. The
+// desktop argument of the entry points must be HWND_DESKTOP (or 0).
 #include "window/focus.h"
 
 #include <algorithm>
@@ -10,8 +11,12 @@
 
 #include "common/no_destructor.h"
 #include "display/display.h"
+#include "kernel/suspension.h"
+#include "platform/graphics.h"
+#include "platform/window.h"
 #include "window/dispatch.h"
 #include "window/geometry.h"
+#include "window/thread_context.h"
 #include "window/top_level.h"
 #include "window/window_table.h"
 
@@ -242,3 +247,48 @@ void TopLevelHidden(HWND top) {
 }
 
 }  // namespace platform::window
+
+using namespace platform::window;
+
+namespace {
+
+bool IsDesktop(HWND hwnd) { return hwnd == 0 || hwnd == HWND_DESKTOP; }
+
+}  // namespace
+
+extern "C" {
+
+BOOL WinSetFocus(HWND hwndDesktop, HWND hwndSetFocus) {
+    platform::kernel::SuspensionPoint();
+    if (!IsDesktop(hwndDesktop) || !SetFocus(hwndSetFocus == HWND_DESKTOP ? 0 : hwndSetFocus)) {
+        RecordError(PMERR_INVALID_HWND);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WinQueryFocus(HWND hwndDesktop, BOOL) {
+    platform::kernel::SuspensionPoint();
+    return IsDesktop(hwndDesktop) ? FocusWindow() : 0;
+}
+
+HWND WinQueryActiveWindow(HWND hwndDesktop, BOOL) {
+    platform::kernel::SuspensionPoint();
+    return IsDesktop(hwndDesktop) ? ActiveWindow() : 0;
+}
+
+BOOL WinSetCapture(HWND hwndDesktop, HWND hwnd) {
+    platform::kernel::SuspensionPoint();
+    if (!IsDesktop(hwndDesktop) || !SetCapture(hwnd)) {
+        RecordError(PMERR_INVALID_HWND);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WinQueryCapture(HWND hwndDesktop, BOOL) {
+    platform::kernel::SuspensionPoint();
+    return IsDesktop(hwndDesktop) ? CaptureWindow() : 0;
+}
+
+}  // extern "C"

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 
-#include "display/headless.h"
 #include "window/control.h"
 #include "window/dispatch.h"
 #include "window/focus.h"
@@ -253,12 +252,6 @@ void PumpInput(HMQ hmq) {
         if (!event) break;
         RouteEvent(*event);
     }
-}
-
-bool HasPendingInput() {
-    display::Display* d = display::Current();
-    if (d == nullptr || d->Kind() != display::DisplayKind::Headless) return false;
-    return static_cast<display::HeadlessDisplay*>(d)->PendingEventCount() != 0;
 }
 
 }  // namespace platform::window

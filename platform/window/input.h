@@ -17,7 +17,4 @@ void PumpInput(HMQ hmq);
 // One event, as PumpInput hands it on.
 void RouteEvent(const display::InputEvent& event);
 
-// Whether the display holds input the input queue has not taken yet.
-bool HasPendingInput();
-
 }  // namespace platform::window

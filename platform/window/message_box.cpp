@@ -1,15 +1,35 @@
-// Message boxes: the report, then the installed presenter's answer; runs of
-// identical boxes on screen are cut short here (report_runs.h).
+// Message boxes: the record of reports and its observer, runs of identical
+// boxes, the installed presenter, and WinMessageBox. One lock orders the
+// reports and their observation, so the observer sees them in the same order
+// as Reports(); a second lock guards the list alone, so the observer may read
+// it. Runs of identical boxes on screen are cut short here, per thread.
 #include "window/message_box.h"
 
+#include <algorithm>
+#include <deque>
 #include <mutex>
 
 #include "common/no_destructor.h"
-#include "window/report_runs.h"
-#include "window/reports.h"
+#include "kernel/suspension.h"
+#include "platform/graphics.h"
+#include "window/thread_context.h"
+#include "window/window_table.h"
 
 namespace platform::window {
 namespace {
+
+struct ReportLog {
+    std::mutex orderMutex;  // held while a report is recorded and observed
+    std::function<void(const host::Report&)> observer;  // orderMutex
+    std::mutex listMutex;
+    std::deque<host::Report> reports;  // listMutex
+    size_t limit = kMaxReports;        // listMutex
+};
+
+ReportLog& reportLog() {
+    static NoDestructor<ReportLog> instance;
+    return *instance;
+}
 
 struct PresenterSlot {
     std::mutex mutex;
@@ -46,6 +66,49 @@ void PresentSummary(MessageBoxPresenter& presenter, const RunSummary& summary) {
 
 }  // namespace
 
+void RecordReport(const host::Report& report) {
+    ReportLog& log = reportLog();
+    std::lock_guard order(log.orderMutex);
+    {
+        std::lock_guard list(log.listMutex);
+        if (log.limit != 0) {
+            if (log.reports.size() >= log.limit) log.reports.pop_front();
+            log.reports.push_back(report);
+        }
+    }
+    if (log.observer) log.observer(report);
+}
+
+std::string RunSummaryText(const RunSummary& summary) {
+    return summary.text + "\n\n" + std::to_string(summary.unshown) +
+           (summary.unshown == 1 ? " more message like this one was" : " more messages like this one were") +
+           " not shown.";
+}
+
+ReportRuns::Step ReportRuns::Next(HWND owner, std::string_view caption, std::string_view text) {
+    Step step;
+    if (length_ == 0 || owner != owner_ || caption != caption_ || text != text_) {
+        step.endedRun = Close();
+        owner_ = owner;
+        caption_ = caption;
+        text_ = text;
+    }
+    ++length_;
+    step.show = length_ <= kShownPerRun;
+    return step;
+}
+
+std::optional<RunSummary> ReportRuns::End() { return Close(); }
+
+std::optional<RunSummary> ReportRuns::Close() {
+    std::optional<RunSummary> summary;
+    if (length_ > kShownPerRun) summary = RunSummary{owner_, caption_, text_, length_ - kShownPerRun};
+    length_ = 0;
+    caption_.clear();
+    text_.clear();
+    return summary;
+}
+
 void InstallMessageBoxPresenter(std::shared_ptr<MessageBoxPresenter> presenter) {
     PresenterSlot& slot = presenterSlot();
     std::lock_guard lock(slot.mutex);
@@ -72,3 +135,60 @@ void EndReportRun() {
 }
 
 }  // namespace platform::window
+
+namespace platform::host {
+
+void SetReportObserver(std::function<void(const Report&)> observer) {
+    window::ReportLog& log = window::reportLog();
+    std::lock_guard order(log.orderMutex);
+    log.observer = std::move(observer);
+}
+
+std::vector<Report> Reports() {
+    window::ReportLog& log = window::reportLog();
+    std::lock_guard list(log.listMutex);
+    return {log.reports.begin(), log.reports.end()};
+}
+
+void ClearReports() {
+    window::ReportLog& log = window::reportLog();
+    std::lock_guard list(log.listMutex);
+    log.reports.clear();
+}
+
+void SetReportLogLimit(size_t limit) {
+    window::ReportLog& log = window::reportLog();
+    std::lock_guard list(log.listMutex);
+    log.limit = std::min(limit, window::kMaxReports);
+    while (log.reports.size() > log.limit) log.reports.pop_front();
+    // A log that keeps nothing gives its memory back at once.
+    if (log.limit == 0) std::deque<Report>().swap(log.reports);
+}
+
+}  // namespace platform::host
+
+using namespace platform::window;
+
+extern "C" {
+
+// The parent is the desktop (or 0) or a window, the owner none or a window;
+// anything else gets MBID_ERROR and no report. Any thread may call it, one
+// without a queue included.
+USHORT WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, USHORT idWindow,
+                     USHORT flStyle) {
+    platform::kernel::SuspensionPoint();
+    {
+        auto windows = Windows().Lock();
+        const bool parentUsable =
+            hwndParent == 0 || hwndParent == HWND_DESKTOP || windows.Find(hwndParent) != nullptr;
+        const bool ownerUsable = hwndOwner == 0 || windows.Find(hwndOwner) != nullptr;
+        if (!parentUsable || !ownerUsable) {
+            RecordError(PMERR_INVALID_HWND);
+            return MBID_ERROR;
+        }
+    }
+    return RunMessageBox(MessageBoxRequest{hwndParent, hwndOwner, pszText == nullptr ? "" : pszText,
+                                           pszCaption == nullptr ? "" : pszCaption, idWindow, flStyle});
+}
+
+}  // extern "C"

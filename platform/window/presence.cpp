@@ -17,10 +17,10 @@
 #include "window/display_source.h"
 #include "window/focus.h"
 #include "window/geometry.h"
+#include "window/paint.h"
 #include "window/queue.h"
 #include "window/thread_context.h"
 #include "window/top_level.h"
-#include "window/update.h"
 #include "window/window_table.h"
 
 namespace platform::window {

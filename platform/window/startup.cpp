@@ -1,6 +1,5 @@
-// The window system's one-time start: the frame class, the built-in parts'
-// classes and hooks, and the loop hooks that pump the display's input and make
-// WM_PAINT.
+// The window system's one-time start: the frame class, the parts handed in,
+// and the loop hooks that pump the display's input and make WM_PAINT.
 #include "window/startup.h"
 
 #include <mutex>
@@ -10,15 +9,15 @@
 #include "window/frame.h"
 #include "window/input.h"
 #include "window/message_loop.h"
-#include "window/update.h"
+#include "window/paint.h"
 
 namespace platform::window {
 
-void EnsureWindowSystem() {
+void EnsureWindowSystem(void (*registerParts)()) {
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [registerParts] {
         RegisterBuiltInClass(WC_FRAME, FrameProcedure);
-        RegisterBuiltInParts();
+        registerParts();
         InstallLoopHooks(LoopHooks{PumpInput, GeneratePaint});
     });
 }

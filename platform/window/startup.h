@@ -1,15 +1,12 @@
-// Bringing up the window system: its own classes first, then the built-in
-// parts (the control classes and their hooks), then the loop hooks and event
-// sources that connect it to the display.
+// Bringing up the window system: its own frame class, then the parts the
+// layers above bring (their classes and hooks, which WinInitialize hands in),
+// then the loop hooks and event sources that connect it to the display.
 #pragma once
 
 namespace platform::window {
 
-// Once per process; every later call returns at once.
-void EnsureWindowSystem();
-
-// Registers every built-in control class and installs the hooks the controls
-// bring; the list is controls/builtin_parts.cpp.
-void RegisterBuiltInParts();
+// Once per process; every later call returns at once. `registerParts`
+// registers the classes and installs the hooks of the layers above.
+void EnsureWindowSystem(void (*registerParts)());
 
 }  // namespace platform::window

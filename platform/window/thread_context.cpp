@@ -3,7 +3,7 @@
 // stale value is caught by the tables it is looked up in.
 #include "window/thread_context.h"
 
-#include "window/anchor.h"
+#include "common/anchor.h"
 
 namespace platform::window {
 namespace {

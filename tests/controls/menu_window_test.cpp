@@ -7,7 +7,7 @@
 #include "controls/menu/menu_model.h"
 #include "controls/menu/menu_window.h"
 #include "frame_fixture.h"
-#include "window/look.h"
+#include "window/control.h"
 
 namespace {
 

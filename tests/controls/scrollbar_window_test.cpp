@@ -6,7 +6,7 @@
 
 #include "controls/scrollbar/scrollbar_geometry.h"
 #include "frame_fixture.h"
-#include "window/look.h"
+#include "window/control.h"
 
 namespace {
 

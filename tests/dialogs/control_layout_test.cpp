@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "controls/button/button_layout.h"
-#include "controls/msgbox/message_box_layout.h"
 #include "controls/static/static_layout.h"
+#include "dialogs/msgbox/message_box_layout.h"
 #include "platform.h"
 
 namespace {
@@ -15,6 +15,7 @@ namespace {
 using platform::graphics::Point;
 using platform::graphics::Rect;
 using namespace platform::controls;
+using namespace platform::dialogs;
 
 platform::text::FontMetrics Metrics() {
     platform::text::FontMetrics m;

@@ -5,10 +5,10 @@
 // the test as dialog_all_kinds.png for a person to look at.
 #include <cstdint>
 
+#include "controls/control_support.h"
 #include "controls/static/static_layout.h"
-#include "dialogs/control_support.h"
 #include "dialog_fixture.h"
-#include "window/look.h"
+#include "window/control.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST_F(DialogSnapshot, ShowsEveryControlKind) {
 
     // Static text, left and top: ink from its left edge, none past the text's end.
     const RECTL text = Place(kText);
-    const LONG textEnd = text.xLeft + platform::dialogs::ControlFont().TextWidth("Name of the file:");
+    const LONG textEnd = text.xLeft + platform::controls::ControlFont().TextWidth("Name of the file:");
     EXPECT_GT(Count({text.xLeft, text.yBottom, text.xLeft + 4, text.yTop}, Dark), 3);
     EXPECT_GT(Count(text, Dark), 30);
     EXPECT_EQ(Count({textEnd + 1, text.yBottom, text.xRight, text.yTop}, Dark), 0);
@@ -94,7 +94,7 @@ TEST_F(DialogSnapshot, ShowsEveryControlKind) {
     EXPECT_EQ(At(list.xLeft, list.yBottom + 5), look::kBorder);
     const LONG rowsRight = list.xRight - 1 - look::kScrollBarThickness;
     EXPECT_EQ(At(rowsRight - 3, list.yBottom + 3), look::kWindow);
-    const int row = platform::dialogs::ControlFont().Metrics().lineHeight;
+    const int row = platform::controls::ControlFont().Metrics().lineHeight;
     const LONG secondRowMiddle = list.yTop - 1 - row - row / 2;
     EXPECT_EQ(At(rowsRight - 3, secondRowMiddle), look::kHighlight);
     EXPECT_EQ(At(rowsRight - 3, secondRowMiddle - row), look::kWindow);

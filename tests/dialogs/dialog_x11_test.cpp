@@ -9,10 +9,10 @@
 
 #include "dialog_fixture.h"
 #include "display/display.h"
-#include "support-x11/screen.h"
 #include "support-x11/real_display.h"
+#include "support-x11/screen.h"
 #include "support/run_tool.h"
-#include "window/look.h"
+#include "window/control.h"
 #include "window/top_level.h"
 #include "window/window_table.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "controls/control_support.h"
 #include "controls/listbox/listbox_layout.h"
 #include "controls/scrollbar/scrollbar_geometry.h"
-#include "dialogs/control_support.h"
 #include "platform.h"
 #include "platform/host/automation.h"
 #include "platform/host/dialogs.h"
-#include "window/look.h"
+#include "window/control.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ protected:
         ASSERT_NE(list, 0u);
         WinSetFocus(HWND_DESKTOP, list);
         automation::RunUntilIdle();
-        geometry = platform::controls::LayoutListBox(174, 105, platform::dialogs::ControlFont().Metrics().lineHeight,
+        geometry = platform::controls::LayoutListBox(174, 105, platform::controls::ControlFont().Metrics().lineHeight,
                                                      platform::window::look::kScrollBarThickness);
         gNotes.clear();
     }

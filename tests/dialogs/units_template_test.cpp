@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/control_support.h"
 #include "dialogs/codepage.h"
 #include "dialogs/dialog_units.h"
 #include "dialogs/template_layout.h"
@@ -42,7 +43,7 @@ TEST(DialogUnits, ConvertEdgeByEdgeWithRounding) {
 }
 
 TEST(DialogUnits, ComeFromTheDialogFont) {
-    const platform::text::Font* font = DialogFont();
+    const platform::text::Font* font = platform::controls::DialogFont();
     ASSERT_NE(font, nullptr);
     const auto& m = font->Metrics();
     EXPECT_EQ(DialogFontUnits(), (DialogUnits{m.averageCharWidth, m.lineHeight}));
@@ -56,7 +57,7 @@ TEST(DialogUnits, ComeFromTheDialogFont) {
 // the item's width (a button's less its border and focus mark), one line in
 // the item's height.
 TEST(DialogFont, FitsEveryTextOfTheProgramsTemplates) {
-    const platform::text::Font* font = DialogFont();
+    const platform::text::Font* font = platform::controls::DialogFont();
     ASSERT_NE(font, nullptr);
     const DialogUnits units = DialogFontUnits();
     const std::vector<std::pair<USHORT, std::string>> programValues = {

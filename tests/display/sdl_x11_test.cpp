@@ -27,7 +27,7 @@ TEST_F(SdlDisplayTest, NativeTitleKeysClicksAndPels) {
     // top-left corner is at (100, 1024 - 320).
     const graphics::Rect bounds{100, 200, 260, 320};
     const WindowId id = ShowFrame(bounds, "KELVO - Caf\xC3\xA9 \xFF");
-    const uint64_t xid = display_->NativeWindow(id);
+    const uint64_t xid = NativeWindowOf(*display_, id);
     ASSERT_NE(xid, 0u);
     const std::string window = std::to_string(xid);
 
@@ -116,7 +116,7 @@ TEST_F(SdlDisplayTest, NativeTitleKeysClicksAndPels) {
     Collect([](const std::vector<InputEvent>&) { return false; }, 300ms);
     std::string focus;
     ASSERT_EQ(X11({"xdotool", "getwindowfocus"}, &focus), 0);
-    EXPECT_EQ(focus, std::to_string(display_->NativeWindow(dialog)));
+    EXPECT_EQ(focus, std::to_string(NativeWindowOf(*display_, dialog)));
 }
 
 TEST_F(SdlDisplayTest, WakeFromAnotherThreadEndsTheWait) {

@@ -79,7 +79,7 @@ TEST_F(DeviceTest, AColourIndexStandsForExactlyItsRgb) {
 // An error lands on the anchor block of the object's creator, whichever
 // thread failed, and is handed out once.
 TEST_F(DeviceTest, LastErrorIsKeptPerAnchorBlock) {
-    const HAB other = platform::window::CreateAnchor();
+    const HAB other = platform::CreateAnchor();
     const MemorySpace mine = OpenMemory();
     const HDC theirDc = DevOpenDC(other, OD_MEMORY, "*", 0, nullptr, 0);
     const HPS theirs = GpiCreatePS(other, theirDc, nullptr, PU_PELS | GPIA_ASSOC);

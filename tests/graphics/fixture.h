@@ -10,12 +10,12 @@
 #include <mutex>
 #include <vector>
 
+#include "common/anchor.h"
 #include "graphics/rect.h"
 #include "graphics/surface.h"
 #include "graphics/window_target.h"
 #include "platform/graphics.h"
 #include "platform/host/graphics.h"
-#include "window/anchor.h"
 
 namespace kelvo_test {
 
@@ -99,7 +99,7 @@ protected:
         return bitmap ? bitmap->pels[static_cast<size_t>(y * bitmap->width + x)] : 0xDEADBEEF;
     }
 
-    HAB hab = platform::window::CreateAnchor();
+    HAB hab = platform::CreateAnchor();
 };
 
 }  // namespace kelvo_test

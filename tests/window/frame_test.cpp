@@ -8,7 +8,7 @@
 #include <string>
 
 #include "display_fixture.h"
-#include "window/look.h"
+#include "window/control.h"
 
 namespace wintest {
 namespace {

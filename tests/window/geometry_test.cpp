@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "text/font.h"
+#include "window/control.h"
 #include "window/frame.h"
 #include "window/geometry.h"
-#include "window/mnemonic.h"
 #include "window/pointer.h"
 
 namespace {

@@ -71,7 +71,7 @@ TEST(MessageBox, NoOwnerAndNoTextAreFineAStaleOwnerIsNot) {
 
 }  // namespace
 
-#include "window/report_runs.h"
+#include "window/message_box.h"
 
 namespace {
 

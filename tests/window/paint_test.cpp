@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "display_fixture.h"
-#include "window/update.h"
+#include "window/paint.h"
 
 namespace wintest {
 namespace {

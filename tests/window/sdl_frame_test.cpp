@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "display/display.h"
+#include "display/sdl.h"
 #include "display_fixture.h"
 #include "support-x11/screen.h"
 #include "support-x11/real_display.h"
@@ -32,7 +33,7 @@ uint64_t XWindowOf(HWND top) {
     auto windows = platform::window::Windows().Lock();
     const platform::window::Window* w = windows.Find(top);
     if (w == nullptr || w->topLevel == nullptr) return 0;
-    return platform::display::Current()->NativeWindow(w->topLevel->native.load());
+    return platform::display::NativeWindowOf(*platform::display::Current(), w->topLevel->native.load());
 }
 
 // Dispatches what arrives until `done` holds or `limit` has passed.

@@ -5,7 +5,7 @@
 #include "controls/button/button_control.h"
 
 #include "controls/button/button_layout.h"
-#include "dialogs/control_support.h"
+#include "controls/control_support.h"
 #include "window/control.h"
 
 namespace platform::controls {
@@ -20,10 +20,10 @@ struct ButtonState {
 std::shared_ptr<ButtonState> StateOf(HWND hwnd) { return window::ControlState<ButtonState>(hwnd); }
 
 void Press(HWND hwnd, bool byMouse) {
-    const dialogs::WindowFacts facts = dialogs::QueryWindowFacts(hwnd);
+    const WindowFacts facts = QueryWindowFacts(hwnd);
     if (!facts.exists || !window::IsEnabledForInput(hwnd)) return;
     const USHORT msg = (facts.style & BS_HELP) != 0 ? WM_HELP : WM_COMMAND;
-    WinPostMsg(dialogs::NotifyTarget(hwnd), msg, MPFROMSHORT(facts.id),
+    WinPostMsg(NotifyTarget(hwnd), msg, MPFROMSHORT(facts.id),
                MPFROM2SHORT(CMDSRC_PUSHBUTTON, byMouse ? TRUE : FALSE));
 }
 
@@ -55,9 +55,9 @@ void DrawFocus(window::Canvas& canvas, const graphics::Rect& r) {
 }
 
 void PaintButton(HWND hwnd, const ButtonState& state) {
-    const dialogs::WindowFacts facts = dialogs::QueryWindowFacts(hwnd);
+    const WindowFacts facts = QueryWindowFacts(hwnd);
     const bool enabled = window::IsEnabledForInput(hwnd);
-    const text::Font& font = dialogs::ControlFont();
+    const text::Font& font = ControlFont();
     window::Paint(hwnd, [&](window::Canvas& canvas) {
         const graphics::Rect bounds = canvas.Bounds();
         const ButtonParts parts =
@@ -113,10 +113,10 @@ MRESULT ButtonProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
             return TRUE;
         }
         case WM_CHAR: {
-            const USHORT key = dialogs::VirtualKeyOf(mp1, mp2);
-            if (!IsPressKey(key)) return dialogs::ForwardKey(hwnd, mp1, mp2);
+            const USHORT key = VirtualKeyOf(mp1, mp2);
+            if (!IsPressKey(key)) return ForwardKey(hwnd, mp1, mp2);
             // Holding the key down presses once.
-            if (dialogs::IsKeyDown(mp1) && (SHORT1FROMMP(mp1) & KC_PREVDOWN) == 0) Press(hwnd, false);
+            if (IsKeyDown(mp1) && (SHORT1FROMMP(mp1) & KC_PREVDOWN) == 0) Press(hwnd, false);
             return TRUE;
         }
         case BM_CLICK:

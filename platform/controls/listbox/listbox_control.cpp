@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "controls/control_support.h"
 #include "controls/listbox/listbox_layout.h"
 #include "controls/listbox/listbox_model.h"
 #include "controls/listbox/listbox_state.h"
-#include "dialogs/control_support.h"
 #include "text/utf8.h"
 #include "window/control.h"
 
@@ -23,12 +23,12 @@ ListBoxGeometry GeometryOf(HWND hwnd) {
     RECTL rect{};
     WinQueryWindowRect(hwnd, &rect);
     return LayoutListBox(static_cast<int>(rect.xRight), static_cast<int>(rect.yTop),
-                         dialogs::ControlFont().Metrics().lineHeight, window::look::kScrollBarThickness);
+                         ControlFont().Metrics().lineHeight, window::look::kScrollBarThickness);
 }
 
 void Notify(HWND hwnd, USHORT code) {
-    const dialogs::WindowFacts facts = dialogs::QueryWindowFacts(hwnd);
-    WinSendMsg(dialogs::NotifyTarget(hwnd), WM_CONTROL, MPFROM2SHORT(facts.id, code), MPFROMHWND(hwnd));
+    const WindowFacts facts = QueryWindowFacts(hwnd);
+    WinSendMsg(NotifyTarget(hwnd), WM_CONTROL, MPFROM2SHORT(facts.id, code), MPFROMHWND(hwnd));
 }
 
 // The scroll bar's range, position and enabled state, and a repaint.
@@ -133,7 +133,7 @@ void DrawDotted(window::Canvas& canvas, const graphics::Rect& r) {
 
 void PaintListBox(HWND hwnd, const ListBoxState& state) {
     const ListBoxGeometry g = GeometryOf(hwnd);
-    const text::Font& font = dialogs::ControlFont();
+    const text::Font& font = ControlFont();
     const text::FontMetrics& m = font.Metrics();
     const bool enabled = window::IsEnabledForInput(hwnd);
     const ListBoxModel& model = state.model;
@@ -182,11 +182,11 @@ std::optional<ListKey> ListKeyOf(USHORT key) {
 
 MRESULT HandleChar(HWND hwnd, ListBoxState& state, MPARAM mp1, MPARAM mp2) {
     const USHORT flags = SHORT1FROMMP(mp1);
-    const USHORT key = dialogs::VirtualKeyOf(mp1, mp2);
+    const USHORT key = VirtualKeyOf(mp1, mp2);
     const std::optional<ListKey> listKey = ListKeyOf(key);
     const bool letter = key == 0 && (flags & KC_CHAR) != 0 && (flags & (KC_CTRL | KC_ALT)) == 0 &&
                         SHORT1FROMMP(mp2) > ' ';
-    if (!dialogs::IsKeyDown(mp1)) return (listKey || letter) ? TRUE : dialogs::ForwardKey(hwnd, mp1, mp2);
+    if (!IsKeyDown(mp1)) return (listKey || letter) ? TRUE : ForwardKey(hwnd, mp1, mp2);
     if (listKey) {
         if (const auto target = state.model.KeyTarget(*listKey, GeometryOf(hwnd).visibleRows)) {
             SelectAndShow(hwnd, state, *target);
@@ -199,11 +199,11 @@ MRESULT HandleChar(HWND hwnd, ListBoxState& state, MPARAM mp1, MPARAM mp2) {
     }
     if (key == VK_ENTER || key == VK_NEWLINE) {
         // The dialog comes first: it presses a default button if it has one.
-        if (dialogs::ForwardKey(hwnd, mp1, mp2) != FALSE) return TRUE;
+        if (ForwardKey(hwnd, mp1, mp2) != FALSE) return TRUE;
         Notify(hwnd, LN_ENTER);
         return TRUE;
     }
-    return dialogs::ForwardKey(hwnd, mp1, mp2);
+    return ForwardKey(hwnd, mp1, mp2);
 }
 
 void Scroll(HWND hwnd, ListBoxState& state, MPARAM mp2) {

@@ -2,7 +2,7 @@
 // navigator state: the selected item in the highlight colours, disabled items
 // greyed, mnemonics underlined and accelerator texts aligned at the right.
 #include "controls/menu/menu_window.h"
-#include "window/look.h"
+#include "window/control.h"
 
 namespace platform::controls::menu {
 namespace {

@@ -1,7 +1,7 @@
 // Splitting an item text into label, mnemonic and accelerator text.
 #include "controls/menu/menu_text.h"
 
-#include "window/mnemonic.h"
+#include "window/control.h"
 
 namespace platform::controls::menu {
 

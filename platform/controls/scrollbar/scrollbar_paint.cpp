@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "window/look.h"
+#include "window/control.h"
 
 namespace platform::controls::scrollbar {
 namespace {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "controls/control_support.h"
 #include "controls/static/icon_scale.h"
 #include "controls/static/static_layout.h"
-#include "dialogs/control_support.h"
 #include "platform/resource.h"
 #include "window/control.h"
 
@@ -34,7 +34,7 @@ std::optional<window::PointerImage> LoadIcon(std::string_view text) {
 }
 
 void PaintStatic(HWND hwnd) {
-    const dialogs::WindowFacts facts = dialogs::QueryWindowFacts(hwnd);
+    const WindowFacts facts = QueryWindowFacts(hwnd);
     const auto state = window::ControlState<StaticState>(hwnd);
     const bool enabled = window::IsEnabledForInput(hwnd);
     window::Paint(hwnd, [&](window::Canvas& canvas) {
@@ -44,7 +44,7 @@ void PaintStatic(HWND hwnd) {
         canvas.Fill(bounds, window::look::kFace);
         switch (facts.style & kKindMask) {
             case SS_TEXT: {
-                const text::Font& font = dialogs::ControlFont();
+                const text::Font& font = ControlFont();
                 const graphics::Point at =
                     AlignText(facts.style, width, height, font.TextWidth(facts.text), font.Metrics());
                 canvas.Text(font, facts.text, at.x, at.y, enabled ? window::look::kText : window::look::kDisabledText);
@@ -84,7 +84,7 @@ MRESULT StaticProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
             PaintStatic(hwnd);
             return 0;
         case WM_CHAR:
-            return dialogs::ForwardKey(hwnd, mp1, mp2);
+            return ForwardKey(hwnd, mp1, mp2);
         default:
             return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
