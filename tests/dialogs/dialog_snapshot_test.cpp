@@ -8,7 +8,6 @@
 #include "controls/control_support.h"
 #include "controls/static/static_layout.h"
 #include "dialog_fixture.h"
-#include "dialogs/control_support.h"
 #include "window/control.h"
 
 namespace {
