@@ -1,7 +1,6 @@
 // Running a program entry on its own window thread. The thread is detached:
 // a program that is still waiting for messages when the test ends simply
 // goes with the process, as its parked decoder thread does.
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -23,16 +22,15 @@ namespace {
 struct Run {
     std::mutex mutex;
     std::condition_variable changed;
-    bool exited = false;  // mutex
-    int result = 0;       // mutex
+    bool started = false;  // mutex
+    bool exited = false;   // mutex
+    int result = 0;        // mutex
 };
 
 Run& run() {
     static NoDestructor<Run> instance;
     return *instance;
 }
-
-std::atomic<bool> gStarted{false};
 
 bool AnyTopLevel() {
     auto windows = window::Windows().Lock();
@@ -42,8 +40,22 @@ bool AnyTopLevel() {
 }  // namespace
 
 bool StartProgram(Entry entry) {
-    if (entry == nullptr || gStarted.exchange(true)) return false;
-    if (!UseHeadlessDisplay()) return false;
+    if (entry == nullptr) return false;
+    {
+        Run& r = run();
+        std::lock_guard lock(r.mutex);
+        if (r.started && !r.exited) return false;
+        r.started = true;
+        r.exited = false;
+        r.result = 0;
+    }
+    const auto notStarted = [] {
+        Run& r = run();
+        std::lock_guard lock(r.mutex);
+        r.started = false;
+        return false;
+    };
+    if (!UseHeadlessDisplay()) return notStarted();
     // A program driven by a test shows its message boxes, to be answered by input.
     host::SetMessageBoxMode(host::MessageBoxMode::OnScreen);
     try {
@@ -58,7 +70,7 @@ bool StartProgram(Entry entry) {
             r.changed.notify_all();
         }).detach();
     } catch (const std::system_error&) {
-        return false;
+        return notStarted();
     }
     const auto deadline = std::chrono::steady_clock::now() + kDefaultTimeout;
     Run& r = run();

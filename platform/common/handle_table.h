@@ -62,6 +62,21 @@ public:
         return std::move(slots_[index].object);
     }
 
+    // Takes every object out at once, for the caller to release outside its
+    // lock; the handles handed out stay stale, and the count of lookups of
+    // released handles starts again from 0.
+    std::vector<std::shared_ptr<T>> RemoveAll() {
+        std::vector<std::shared_ptr<T>> removed;
+        for (size_t index = 0; index < slots_.size(); ++index) {
+            if (slots_[index].object == nullptr) continue;
+            removed.push_back(std::move(slots_[index].object));
+            free_.push_back(index);
+        }
+        count_ = 0;
+        releasedLookups_ = 0;
+        return removed;
+    }
+
     size_t Count() const { return count_; }
     size_t ReleasedLookups() const { return releasedLookups_; }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "graphics/registry.h"
 
@@ -62,6 +63,20 @@ GraphicsCounts QueryGraphicsCounts() {
     std::lock_guard lock(registry.mutex);
     return {registry.dcs.Count(), registry.spaces.Count(), registry.bitmaps.Count(),
             registry.dcs.ReleasedLookups() + registry.spaces.ReleasedLookups() + registry.bitmaps.ReleasedLookups()};
+}
+
+void ReleaseAllGraphics() {
+    graphics::Registry& registry = graphics::GetRegistry();
+    std::vector<std::shared_ptr<graphics::PresentationSpace>> spaces;
+    std::vector<std::shared_ptr<graphics::DeviceContext>> dcs;
+    std::vector<std::shared_ptr<graphics::Bitmap>> bitmaps;
+    {
+        std::lock_guard lock(registry.mutex);
+        spaces = registry.spaces.RemoveAll();
+        dcs = registry.dcs.RemoveAll();
+        bitmaps = registry.bitmaps.RemoveAll();
+    }
+    // The objects go here, outside the tables' lock.
 }
 
 }  // namespace platform::host

@@ -14,6 +14,7 @@
 #include "common/anchor.h"
 #include "common/no_destructor.h"
 #include "kernel/suspension.h"
+#include "platform/graphics.h"
 #include "window/dispatch.h"
 #include "window/paint.h"
 

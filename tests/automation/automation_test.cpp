@@ -105,9 +105,20 @@ int MiniMain(int, char**) {
     return 42;
 }
 
-TEST(Automation, FindsReadsAndWaitsForTheProgramAndItsThreads) {
+// A case that leaves its program running ends it, so that the next case can
+// start one.
+class Automation : public testing::Test {
+protected:
+    void TearDown() override {
+        if (automation::HasExited() || automation::MainFrame() == 0) return;
+        WinPostMsg(automation::MainFrame(), WM_QUIT, 0, 0);
+        EXPECT_EQ(automation::WaitForExit(), 42);
+    }
+};
+
+TEST_F(Automation, FindsReadsAndWaitsForTheProgramAndItsThreads) {
     ASSERT_TRUE(automation::StartProgram(MiniMain));
-    EXPECT_FALSE(automation::StartProgram(MiniMain)) << "once per process";
+    EXPECT_FALSE(automation::StartProgram(MiniMain)) << "one at a time";
     automation::WaitIdle();
 
     const HWND frame = automation::MainFrame();
@@ -151,7 +162,7 @@ TEST(Automation, FindsReadsAndWaitsForTheProgramAndItsThreads) {
               static_cast<std::ptrdiff_t>(pels->pels.size()));
 }
 
-TEST(Automation, ResizesAndEndsTheProgramThroughItsAccelerator) {
+TEST_F(Automation, ResizesAndEndsTheProgramThroughItsAccelerator) {
     ASSERT_TRUE(automation::StartProgram(MiniMain));
     automation::WaitIdle();
     const HWND frame = automation::MainFrame();

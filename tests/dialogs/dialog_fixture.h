@@ -16,6 +16,7 @@
 #include "platform/host/automation.h"
 #include "platform/host/dialogs.h"
 #include "platform/host/module.h"
+#include "platform/host/window.h"
 #include "resources/resources.h"
 
 namespace dlgtest {
@@ -93,6 +94,23 @@ struct Shared {
 inline Shared& State() {
     static Shared shared;
     return shared;
+}
+
+// Back to what a fresh process holds, for the next case's program.
+inline void ResetState() {
+    Shared& state = State();
+    {
+        std::lock_guard lock(state.mutex);
+        state.seen.clear();
+        state.itemsAtInit = false;
+        state.visibleAtInit = true;
+        state.proposedFocus = 0;
+    }
+    state.frame = 0;
+    state.client = 0;
+    state.result = -1;
+    state.dialogsRun = 0;
+    state.pings = 0;
 }
 
 inline std::vector<USHORT> MessagesSeen(std::initializer_list<USHORT> kinds) {
@@ -192,12 +210,21 @@ inline HWND Find(const char* className, std::optional<USHORT> id, HWND parent = 
 class DialogTest : public testing::Test {
 protected:
     void SetUp() override {
+        ResetState();
+        platform::host::ClearReports();
         platform::host::SetProgramModule(&TestModule());
         platform::host::SetMessageBoxMode(platform::host::MessageBoxMode::OnScreen);
         ASSERT_TRUE(automation::StartProgram(Program));
         automation::WaitIdle();
         client = State().client;
         frame = State().frame;
+    }
+
+    // The program ends with its case, whatever dialog or box is still up.
+    void TearDown() override {
+        if (frame == 0 || automation::HasExited()) return;
+        WinPostMsg(frame, WM_QUIT, 0, 0);
+        automation::WaitForExit();
     }
 
     // Opens the dialog from the client, as the program's menu command would.

@@ -28,8 +28,15 @@ protected:
         hPS = GpiCreatePS(hab, hDC, &sizl, PU_PELS | GPIA_ASSOC);
         platform::host::ClearReports();
     }
+    // What an accepted header leaves for the decoder thread goes back here,
+    // as the decoder gives it back at the end of the file.
     void TearDown() override {
         if (hFile != 0) DosClose(hFile);
+        hFile = 0;
+        if (selBitmapInfo != 0) DosFreeSeg(selBitmapInfo);
+        selBitmapInfo = 0;
+        GpiDestroyPS(hPS);
+        DevCloseDC(hDC);
     }
 
     // Writes the file and names it in szGlobalFileName.

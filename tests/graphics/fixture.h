@@ -64,6 +64,10 @@ public:
 
 class GraphicsTest : public ::testing::Test {
 protected:
+    // Each case gives back what it made, so that the next one's counts start
+    // from empty tables.
+    ~GraphicsTest() override { platform::host::ReleaseAllGraphics(); }
+
     MemorySpace OpenMemory(HDC hdcComp = 0) {
         static DEVOPENSTRUC dcdatablk = {nullptr, const_cast<PSZ>("DISPLAY"), nullptr, nullptr, nullptr,
                                          nullptr, nullptr, nullptr, nullptr};

@@ -80,6 +80,7 @@ TEST(Threads, StartRunsTheFunctionWithItsArgument) {
 
     const TID second = Start([](void*) {}, nullptr);
     EXPECT_NE(second, tid);
+    EXPECT_EQ(AwaitStatusOtherThan(second, ThreadStatus::running), ThreadStatus::finished);
 }
 
 TEST(Threads, FailureSwitchAndNullStartGiveMinusOne) {

@@ -49,14 +49,17 @@ bool PumpUntil(Done done, std::chrono::milliseconds limit = 5s) {
 }
 
 // A private Xvfb, the sdl display on it, and a standard frame with a
-// painting client.
+// painting client. The server serves every case of the process: the platform
+// opens its display once, on the server of the first case, and keeps it.
 class SdlFrame : public testing::Test {
 protected:
+    static void TearDownTestSuite() { Server().reset(); }
+
     void SetUp() override {
         std::string why;
-        server_ = kelvo::test::Xvfb::Start(&why);
-        if (!server_) KELVO_NO_REAL_DISPLAY("no X server to run native windows in: " << why);
-        server_->Export();
+        if (!Server()) Server() = kelvo::test::Xvfb::Start(&why);
+        if (!Server()) KELVO_NO_REAL_DISPLAY("no X server to run native windows in: " << why);
+        Server()->Export();
         setenv("SDL_VIDEODRIVER", "x11", 1);
         hab = WinInitialize(0);
         hmq = WinCreateMsgQueue(hab, 0);
@@ -72,7 +75,11 @@ protected:
         platform::host::SetProgramModule(nullptr);
     }
 
-    std::unique_ptr<kelvo::test::Xvfb> server_;
+    static std::unique_ptr<kelvo::test::Xvfb>& Server() {
+        static std::unique_ptr<kelvo::test::Xvfb> server;
+        return server;
+    }
+
     HAB hab = 0;
     HMQ hmq = 0;
     HWND frame = 0;

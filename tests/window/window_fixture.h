@@ -65,6 +65,20 @@ inline Handler& TheHandler() {
     return handler;
 }
 
+// Every case starts with an empty log and no handler: a handler left by the
+// case before would answer for windows it never saw, with references into a
+// case that has ended.
+class FreshLogForEveryCase : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        TheHandler() = nullptr;
+        TheLog().Clear();
+    }
+};
+inline const bool kFreshLogForEveryCase = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshLogForEveryCase);
+    return true;
+}();
+
 inline MRESULT LoggingProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     TheLog().Add(Seen{hwnd, msg, mp1, mp2, std::this_thread::get_id()});
     if (TheHandler()) return TheHandler()(hwnd, msg, mp1, mp2);

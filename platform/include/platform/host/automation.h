@@ -26,8 +26,11 @@ using Entry = int (*)(int argc, char** argv);
 
 // Selects the headless display and runs `entry` (argv: "kelvo") on a new
 // thread, which becomes the window thread. Returns once the first top-level
-// window exists or the entry has returned; false when a program was started
-// before in this process (once per process) or the thread cannot start.
+// window exists or the entry has returned; false while a program started
+// before has not returned (one at a time), or when the thread cannot start.
+// A program whose module state lives for the whole process (the viewer's)
+// starts once a process; a test program that keeps none may start again
+// once the one before it has returned.
 bool StartProgram(Entry entry);
 
 // Returns when the window thread is waiting for a message (in WinGetMsg or a

@@ -59,6 +59,12 @@ struct GraphicsCounts {
 
 GraphicsCounts QueryGraphicsCounts();
 
+// Releases every device context, presentation space and bitmap, as closing,
+// destroying and deleting each would, and counts released-handle calls from 0
+// again: a test program that runs many cases in one process starts each case
+// with empty tables. The handles handed out before stay stale.
+void ReleaseAllGraphics();
+
 // Lowers (or, with 0, restores) the most pels a bitmap may have, 2^28 by
 // default: the fuzz harness refuses large bitmaps through the platform's own
 // "too large" path instead of running out of memory.
