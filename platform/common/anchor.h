@@ -6,6 +6,7 @@
 // neither).
 #pragma once
 
+#include "platform/graphics.h"  // the PMERR_ codes its callers record
 #include "platform/types.h"
 
 namespace platform {
