@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "automation/support.h"
+#include "common/anchor.h"
 #include "platform/host/automation.h"
 #include "platform/host/kernel.h"
 #include "window/dispatch.h"
@@ -16,7 +17,6 @@
 #include "window/paint.h"
 #include "window/presence.h"
 #include "window/queue.h"
-#include "window/thread_context.h"
 #include "window/top_level.h"
 
 namespace platform::automation {
@@ -69,10 +69,10 @@ void WaitIdle(std::chrono::milliseconds timeout) {
 
 void RunUntilIdle(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const HMQ hmq = window::CurrentQueue();
+    const HMQ hmq = platform::CurrentQueue();
     const auto queue = window::FindQueue(hmq);
     if (queue == nullptr) Fail("RunUntilIdle: the calling thread has no message queue");
-    const HAB hab = window::CurrentAnchor();
+    const HAB hab = platform::CurrentAnchor();
     for (;;) {
         if (std::chrono::steady_clock::now() > deadline) Fail("RunUntilIdle: messages keep coming");
         window::DeliverSends(*queue);

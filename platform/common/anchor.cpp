@@ -1,7 +1,10 @@
 // Anchor block table. A handle is an index into a fixed table plus a
 // generation count in the high bits, so a stale handle never names a newer
 // anchor block. The last error is atomic: the decoder thread records errors
-// against the window thread's anchor block.
+// against the window thread's anchor block. The calling thread's anchor block
+// and queue are plain thread-local handles, so a thread that ends leaves
+// nothing to destroy and a stale value is caught by the tables it is looked
+// up in.
 #include "common/anchor.h"
 
 #include <array>
@@ -15,6 +18,9 @@ namespace platform {
 namespace {
 
 constexpr ULONG kSlots = 64;
+
+thread_local HAB tCurrentAnchor = 0;
+thread_local HMQ tCurrentQueue = 0;
 
 struct Slot {
     std::atomic<bool> used{false};
@@ -76,5 +82,12 @@ ERRORID TakeLastError(HAB hab) {
     Slot* slot = find(hab);
     return slot == nullptr ? PMERR_INVALID_HANDLE : slot->lastError.exchange(PMERR_OK, std::memory_order_relaxed);
 }
+
+HAB CurrentAnchor() { return tCurrentAnchor; }
+void SetCurrentAnchor(HAB hab) { tCurrentAnchor = hab; }
+HMQ CurrentQueue() { return tCurrentQueue; }
+void SetCurrentQueue(HMQ hmq) { tCurrentQueue = hmq; }
+
+void RecordError(ERRORID error) { SetLastError(tCurrentAnchor, error); }
 
 }  // namespace platform

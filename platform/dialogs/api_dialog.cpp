@@ -3,6 +3,7 @@
 // WinDismissDlg ends it; the item calls address a dialog's items by id.
 #include <cstdio>
 
+#include "common/anchor.h"
 #include "controls/control_support.h"
 #include "dialogs/dialog_table.h"
 #include "dialogs/dialog_units.h"
@@ -13,7 +14,6 @@
 #include "platform/resource.h"
 #include "platform/window.h"
 #include "window/queue.h"
-#include "window/thread_context.h"
 
 using namespace platform::dialogs;
 namespace controls = platform::controls;
@@ -22,7 +22,7 @@ namespace window = platform::window;
 namespace {
 
 USHORT Refuse(ERRORID error) {
-    window::RecordError(error);
+    platform::RecordError(error);
     return DID_ERROR;
 }
 
@@ -67,7 +67,7 @@ BOOL WinDismissDlg(HWND hwndDlg, USHORT usResult) {
     platform::kernel::SuspensionPoint();
     const auto record = FindDialog(hwndDlg);
     if (record == nullptr) {
-        window::RecordError(PMERR_INVALID_HWND);
+        platform::RecordError(PMERR_INVALID_HWND);
         return FALSE;
     }
     record->result = usResult;
@@ -75,7 +75,7 @@ BOOL WinDismissDlg(HWND hwndDlg, USHORT usResult) {
     WinShowWindow(hwndDlg, FALSE);
     // From another thread: wake the modal loop, which looks at the mark only
     // between messages.
-    if (controls::QueryWindowFacts(hwndDlg).queue != window::CurrentQueue()) WinPostMsg(hwndDlg, WM_NULL, 0, 0);
+    if (controls::QueryWindowFacts(hwndDlg).queue != platform::CurrentQueue()) WinPostMsg(hwndDlg, WM_NULL, 0, 0);
     return TRUE;
 }
 

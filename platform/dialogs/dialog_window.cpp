@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/anchor.h"
 #include "controls/control_support.h"
 #include "dialogs/dialog_table.h"
 #include "dialogs/navigation.h"
 #include "window/control.h"
 #include "window/message_loop.h"
 #include "window/queue.h"
-#include "window/thread_context.h"
 
 namespace platform::dialogs {
 namespace {
@@ -80,10 +80,10 @@ USHORT RunModal(HWND dialog, HWND owner, bool show, HWND focus) {
     }
 
     const std::shared_ptr<window::MessageQueue> queue = window::CurrentMessageQueue();
-    const HAB hab = window::CurrentAnchor();
+    const HAB hab = platform::CurrentAnchor();
     while (queue != nullptr && !record->dismissed && Exists(dialog) && (owner == 0 || Exists(owner))) {
         QMSG qmsg{};
-        if (!window::GetMessage(*queue, window::CurrentQueue(), window::MessageFilter{}, qmsg)) {
+        if (!window::GetMessage(*queue, platform::CurrentQueue(), window::MessageFilter{}, qmsg)) {
             WinPostMsg(0, WM_QUIT, qmsg.mp1, qmsg.mp2);
             break;
         }

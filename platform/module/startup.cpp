@@ -1,8 +1,11 @@
-// How a thread connects to the window system, and the window system's start
-// with its built-in parts. A thread connects once (a second WinInitialize on
-// the same thread returns the same anchor block, which one WinTerminate then
-// ends). The list of parts sits here, above every layer that brings one, so
-// that the window system itself names none of them.
+// How a thread connects to the window system, and the window system's start,
+// once per process on the first WinInitialize. A thread connects once (a
+// second WinInitialize on the same thread returns the same anchor block,
+// which one WinTerminate then ends). The list of what the start registers
+// sits here, above every layer that brings a part, so that the window system
+// itself names none of them.
+#include <mutex>
+
 #include "common/anchor.h"
 #include "controls/accel/accel.h"
 #include "controls/button/button_control.h"
@@ -13,15 +16,20 @@
 #include "dialogs/msgbox/screen_presenter.h"
 #include "kernel/suspension.h"
 #include "platform/window.h"
-#include "window/startup.h"
-#include "window/thread_context.h"
+#include "window/control.h"
+#include "window/frame.h"
+#include "window/input.h"
+#include "window/message_loop.h"
+#include "window/paint.h"
 
 namespace platform::module {
 namespace {
 
-// The control classes and the hooks they install, and the presenter that
-// puts message boxes on screen.
-void RegisterBuiltInParts() {
+// The frame class first, then the control classes and the hooks they
+// install, the presenter that puts message boxes on screen, and last the loop
+// hooks that pump the display's input and make WM_PAINT.
+void StartWindowSystem() {
+    window::RegisterBuiltInClass(WC_FRAME, window::FrameProcedure);
     controls::menu::RegisterMenuClass();
     controls::scrollbar::RegisterScrollBarClass();
     controls::accel::InstallAccelerators();
@@ -29,19 +37,21 @@ void RegisterBuiltInParts() {
     controls::RegisterButtonClass();
     controls::RegisterListBoxClass();
     dialogs::InstallScreenPresenter();
+    window::InstallLoopHooks(window::LoopHooks{window::PumpInput, window::GeneratePaint});
 }
 
 }  // namespace
 }  // namespace platform::module
 
-using platform::window::CurrentAnchor;
-using platform::window::SetCurrentAnchor;
+using platform::CurrentAnchor;
+using platform::SetCurrentAnchor;
 
 extern "C" {
 
 HAB WinInitialize(USHORT) {
     platform::kernel::SuspensionPoint();
-    platform::window::EnsureWindowSystem(platform::module::RegisterBuiltInParts);
+    static std::once_flag started;
+    std::call_once(started, platform::module::StartWindowSystem);
     if (platform::IsValidAnchor(CurrentAnchor())) return CurrentAnchor();
     const HAB hab = platform::CreateAnchor();
     SetCurrentAnchor(hab);

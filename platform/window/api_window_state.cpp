@@ -8,18 +8,19 @@
 #include <string_view>
 #include <utility>
 
+#include "common/anchor.h"
 #include "kernel/suspension.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
+#include "window/control.h"
 #include "window/dispatch.h"
 #include "window/focus.h"
-#include "window/control.h"
 #include "window/geometry.h"
 #include "window/presence.h"
-#include "window/thread_context.h"
 #include "window/window_table.h"
 
 using namespace platform::window;
+using platform::RecordError;
 
 namespace {
 

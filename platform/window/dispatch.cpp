@@ -7,9 +7,9 @@
 // the record, so neither outlives the other's last use of it.
 #include "window/dispatch.h"
 
+#include "common/anchor.h"
 #include "kernel/suspension.h"
 #include "window/queue.h"
-#include "window/thread_context.h"
 #include "window/window_table.h"
 
 namespace platform::window {

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "common/anchor.h"
 #include "common/no_destructor.h"
 #include "display/display.h"
 #include "kernel/suspension.h"
@@ -16,7 +17,6 @@
 #include "platform/window.h"
 #include "window/dispatch.h"
 #include "window/geometry.h"
-#include "window/thread_context.h"
 #include "window/top_level.h"
 #include "window/window_table.h"
 
@@ -249,6 +249,7 @@ void TopLevelHidden(HWND top) {
 }  // namespace platform::window
 
 using namespace platform::window;
+using platform::RecordError;
 
 namespace {
 

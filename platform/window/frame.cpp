@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 
+#include "common/anchor.h"
 #include "kernel/suspension.h"
 #include "platform/graphics.h"
 #include "window/classes.h"
@@ -18,7 +19,6 @@
 #include "window/dispatch.h"
 #include "window/lifecycle.h"
 #include "window/presence.h"
-#include "window/thread_context.h"
 #include "window/top_level.h"
 #include "window/window_table.h"
 
@@ -127,6 +127,7 @@ const ACCELTABLEDEF* FrameAccelTable(HWND frame) {
 }  // namespace platform::window
 
 using namespace platform::window;
+using platform::RecordError;
 namespace graphics = platform::graphics;
 namespace display = platform::display;
 

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/anchor.h"
 #include "kernel/suspension.h"
 #include "window/classes.h"
 #include "window/dispatch.h"
 #include "window/presence.h"
 #include "window/queue.h"
-#include "window/thread_context.h"
 #include "window/top_level.h"
 #include "window/window_table.h"
 

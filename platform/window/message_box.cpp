@@ -9,10 +9,10 @@
 #include <deque>
 #include <mutex>
 
+#include "common/anchor.h"
 #include "common/no_destructor.h"
 #include "kernel/suspension.h"
 #include "platform/graphics.h"
-#include "window/thread_context.h"
 #include "window/window_table.h"
 
 namespace platform::window {
@@ -168,6 +168,7 @@ void SetReportLogLimit(size_t limit) {
 }  // namespace platform::host
 
 using namespace platform::window;
+using platform::RecordError;
 
 extern "C" {
 

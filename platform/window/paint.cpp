@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/anchor.h"
 #include "common/no_destructor.h"
 #include "graphics/blit.h"
 #include "graphics/window_target.h"
@@ -22,7 +23,6 @@
 #include "platform/window.h"
 #include "window/canvas.h"
 #include "window/geometry.h"
-#include "window/thread_context.h"
 #include "window/top_level.h"
 #include "window/window_table.h"
 
@@ -109,6 +109,8 @@ bool HasPendingPaint(HMQ hmq) {
 }  // namespace platform::window
 
 using namespace platform::window;
+using platform::CurrentAnchor;
+using platform::RecordError;
 using platform::graphics::Rect;
 
 namespace {

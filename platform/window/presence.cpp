@@ -10,16 +10,16 @@
 #include <mutex>
 #include <string>
 
+#include "common/anchor.h"
 #include "display/display.h"
 #include "display/pels.h"
 #include "graphics/device_caps.h"
 #include "graphics/window_target.h"
-#include "window/display_source.h"
+#include "window/event_source.h"
 #include "window/focus.h"
 #include "window/geometry.h"
 #include "window/paint.h"
 #include "window/queue.h"
-#include "window/thread_context.h"
 #include "window/top_level.h"
 #include "window/window_table.h"
 

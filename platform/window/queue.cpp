@@ -17,7 +17,6 @@
 #include "window/lifecycle.h"
 #include "window/message_box.h"
 #include "window/message_loop.h"
-#include "window/thread_context.h"
 #include "window/window_table.h"
 
 namespace platform::window {
@@ -145,7 +144,10 @@ ULONG MessageTime() {
 }  // namespace platform::window
 
 using namespace platform::window;
+using platform::CurrentQueue;
 using platform::IsValidAnchor;
+using platform::RecordError;
+using platform::SetCurrentQueue;
 using platform::SetLastError;
 
 extern "C" {

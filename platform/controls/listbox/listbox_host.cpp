@@ -2,13 +2,13 @@
 // so a reader on another thread sees one consistent state.
 #include <optional>
 
+#include "common/anchor.h"
 #include "controls/listbox/listbox_model.h"
 #include "controls/listbox/listbox_state.h"
 #include "platform/host/dialogs.h"
 #include "window/control.h"
 #include "window/dispatch.h"
 #include "window/queue.h"
-#include "window/thread_context.h"
 #include "window/window_table.h"
 
 namespace platform::host {
@@ -29,7 +29,7 @@ std::optional<ListBoxContents> ReadListBox(HWND listBox) {
         }
         return 0;
     };
-    if (queue == window::CurrentQueue()) {
+    if (queue == platform::CurrentQueue()) {
         read();
     } else if (const auto target = window::FindQueue(queue)) {
         window::RunOnQueueThread(*target, read);

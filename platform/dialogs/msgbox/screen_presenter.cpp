@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "common/anchor.h"
 #include "controls/control_support.h"
 #include "dialogs/msgbox/message_box_window.h"
 #include "display/display.h"
@@ -10,7 +11,6 @@
 #include "window/dispatch.h"
 #include "window/message_box.h"
 #include "window/queue.h"
-#include "window/thread_context.h"
 
 namespace platform::dialogs {
 namespace {
@@ -35,14 +35,14 @@ public:
     bool Shows(const window::MessageBoxRequest& request) const override {
         if (!BoxesOnScreen()) return false;
         const HMQ ownerQueue = request.owner != 0 ? controls::QueryWindowFacts(request.owner).queue : 0;
-        if (ownerQueue == 0 || ownerQueue == window::CurrentQueue()) return window::CurrentMessageQueue() != nullptr;
+        if (ownerQueue == 0 || ownerQueue == platform::CurrentQueue()) return window::CurrentMessageQueue() != nullptr;
         return window::FindQueue(ownerQueue) != nullptr;
     }
 
     USHORT Present(const window::MessageBoxRequest& request) override {
         if (!BoxesOnScreen()) return MBID_OK;
         const HMQ ownerQueue = request.owner != 0 ? controls::QueryWindowFacts(request.owner).queue : 0;
-        if (ownerQueue == 0 || ownerQueue == window::CurrentQueue()) {
+        if (ownerQueue == 0 || ownerQueue == platform::CurrentQueue()) {
             // No owner to go to: a thread with a queue shows the box itself.
             if (window::CurrentMessageQueue() == nullptr) return MBID_OK;
             return RunMessageBoxHere(request);
