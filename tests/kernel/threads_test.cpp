@@ -62,7 +62,10 @@ void WaitOnTrigger(void* argument) {
     parker->returned = true;
 }
 
+// Threads that an earlier case of the process suspended stay, parked for
+// good, so the cases count the threads they start themselves.
 TEST(Threads, StartRunsTheFunctionWithItsArgument) {
+    const size_t before = platform::host::LiveThreadCount();
     struct Run {
         ULONG done = 1;
         int seen = 0;
@@ -77,7 +80,7 @@ TEST(Threads, StartRunsTheFunctionWithItsArgument) {
     ASSERT_EQ(DosSemWait(&run.done, SEM_INDEFINITE_WAIT), NO_ERROR);
     EXPECT_EQ(run.seen, 7);
     EXPECT_EQ(AwaitStatusOtherThan(tid, ThreadStatus::running), ThreadStatus::finished);
-    EXPECT_EQ(platform::host::LiveThreadCount(), 0u);
+    EXPECT_EQ(platform::host::LiveThreadCount(), before);
 
     const TID second = Start([](void*) {}, nullptr);
     EXPECT_NE(second, tid);
@@ -85,14 +88,16 @@ TEST(Threads, StartRunsTheFunctionWithItsArgument) {
 }
 
 TEST(Threads, FailureSwitchAndNullStartGiveMinusOne) {
+    const size_t before = platform::host::LiveThreadCount();
     platform::host::SetThreadStartsFail(true);
     EXPECT_EQ(_beginthread([](void*) {}, gStack, sizeof gStack, nullptr), -1);
     platform::host::SetThreadStartsFail(false);
     EXPECT_EQ(_beginthread(nullptr, gStack, sizeof gStack, nullptr), -1);
-    EXPECT_EQ(platform::host::LiveThreadCount(), 0u);
+    EXPECT_EQ(platform::host::LiveThreadCount(), before);
 }
 
 TEST(Threads, ThreadLoopingOnPlatformCallsStopsForGood) {
+    const size_t before = platform::host::LiveThreadCount();
     Looper looper;
     const TID tid = Start(LoopOnPlatformCalls, &looper);
     while (!looper.started) std::this_thread::yield();
@@ -105,7 +110,7 @@ TEST(Threads, ThreadLoopingOnPlatformCallsStopsForGood) {
     ASSERT_EQ(DosAllocSeg(16, &sel, 0), NO_ERROR);
     EXPECT_EQ(DosFreeSeg(sel), NO_ERROR);
     EXPECT_EQ(looper.progress.load(), frozen);
-    EXPECT_EQ(platform::host::LiveThreadCount(), 1u);
+    EXPECT_EQ(platform::host::LiveThreadCount(), before + 1);
     EXPECT_EQ(DosSuspendThread(tid), NO_ERROR) << "suspending twice is harmless";
 }
 

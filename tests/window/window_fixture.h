@@ -13,6 +13,7 @@
 
 #include "platform.h"
 #include "platform/host/display.h"
+#include "platform/host/window.h"
 
 namespace kelvo::test {
 
@@ -65,13 +66,14 @@ inline Handler& TheHandler() {
     return handler;
 }
 
-// Every case starts with an empty log and no handler: a handler left by the
-// case before would answer for windows it never saw, with references into a
-// case that has ended.
+// Every case starts with an empty log, no handler and no reports: a handler
+// left by the case before would answer for windows it never saw, with
+// references into a case that has ended.
 class FreshLogForEveryCase : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         TheHandler() = nullptr;
         TheLog().Clear();
+        platform::host::ClearReports();
     }
 };
 inline const bool kFreshLogForEveryCase = [] {
