@@ -12,6 +12,7 @@
 #include "platform/host/automation.h"
 #include "platform/host/module.h"
 
+namespace kelvo::test {
 namespace {
 
 namespace automation = platform::automation;
@@ -178,3 +179,4 @@ TEST_F(Automation, ResizesAndEndsTheProgramThroughItsAccelerator) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

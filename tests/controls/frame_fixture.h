@@ -14,7 +14,7 @@
 #include "platform/host/automation.h"
 #include "platform/host/module.h"
 
-namespace frametest {
+namespace kelvo::test {
 
 namespace automation = platform::automation;
 
@@ -78,8 +78,8 @@ inline std::vector<Seen> LogOf(USHORT msg) {
 }
 
 inline constexpr RESOURCEDEF kResources[] = {
-    {RT_MENU, 1, &menutest::kMenu, sizeof menutest::kMenu},
-    {RT_ACCELTABLE, 1, &menutest::kAccelTable, sizeof menutest::kAccelTable},
+    {RT_MENU, 1, &kMenu, sizeof kMenu},
+    {RT_ACCELTABLE, 1, &kAccelTable, sizeof kAccelTable},
 };
 inline constexpr MODULEDEF kModule = {"CONTROLS", 2, kResources, 0, nullptr};
 
@@ -118,4 +118,4 @@ protected:
     HWND horizontal = 0;
 };
 
-}  // namespace frametest
+}  // namespace kelvo::test

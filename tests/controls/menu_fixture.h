@@ -6,7 +6,7 @@
 #include "platform.h"
 #include "platform/resource.h"
 
-namespace menutest {
+namespace kelvo::test {
 
 inline constexpr MENUITEMDEF kItems[] = {
     {0, MIS_TEXT | MIS_SUBMENU, 0, 400, "~File"},
@@ -44,4 +44,4 @@ inline Char Character(char32_t c, USHORT extraFlags = 0) {
     return {MPFROM2SHORT(KC_CHAR | extraFlags, 1), MPFROM2SHORT(static_cast<USHORT>(c), 0)};
 }
 
-}  // namespace menutest
+}  // namespace kelvo::test

@@ -8,11 +8,10 @@
 #include "controls/menu/menu_navigator.h"
 #include "menu_fixture.h"
 
+namespace kelvo::test {
 namespace {
 
 using namespace platform::controls::menu;
-using menutest::Character;
-using menutest::VirtualKey;
 
 TEST(MenuText, SplitsLabelMnemonicAndAcceleratorText) {
     struct Case {
@@ -41,7 +40,7 @@ TEST(MenuText, SplitsLabelMnemonicAndAcceleratorText) {
 }
 
 TEST(MenuModel, BuildsTheTreeAndRefusesMalformedMenus) {
-    const auto model = MenuModel::Build(menutest::kMenu);
+    const auto model = MenuModel::Build(kMenu);
     ASSERT_TRUE(model);
     ASSERT_EQ(model->Bar().size(), 4u);
     EXPECT_EQ(model->Bar()[0].pullDown.size(), 4u);
@@ -60,7 +59,7 @@ TEST(MenuModel, BuildsTheTreeAndRefusesMalformedMenus) {
 }
 
 TEST(MenuModel, SetsAttributesUnderTheMaskAndSearchesPullDownsOnlyWhenAsked) {
-    auto model = *MenuModel::Build(menutest::kMenu);
+    auto model = *MenuModel::Build(kMenu);
     EXPECT_FALSE(model.SetAttribute(401, false, MIA_DISABLED, MIA_DISABLED));
     EXPECT_EQ(model.Find(401, false), nullptr);
     ASSERT_TRUE(model.SetAttribute(401, true, MIA_DISABLED, MIA_DISABLED | MIA_CHECKED));
@@ -73,7 +72,7 @@ TEST(MenuModel, SetsAttributesUnderTheMaskAndSearchesPullDownsOnlyWhenAsked) {
 }
 
 TEST(MenuLayout, BarItemsSideBySideAndPullDownRowsFromTheTop) {
-    const auto model = *MenuModel::Build(menutest::kMenu);
+    const auto model = *MenuModel::Build(kMenu);
     // Every character 7 pels wide, lines 15 high.
     const TextMeasure measure{15, 3, [](std::string_view s) { return static_cast<int32_t>(7 * s.size()); }};
     const auto bar = LayoutBar(model.Bar(), measure, 21);
@@ -101,7 +100,7 @@ TEST(MenuLayout, BarItemsSideBySideAndPullDownRowsFromTheTop) {
 
 class Navigator : public ::testing::Test {
 protected:
-    static Key Of(menutest::Char c) { return Key::FromChar(c.mp1, c.mp2); }
+    static Key Of(Char c) { return Key::FromChar(c.mp1, c.mp2); }
     Key Down(USHORT vk, USHORT flags = 0) { return Of(VirtualKey(vk, flags)); }
     Key Up(USHORT vk) { return Down(vk, KC_KEYUP); }
     Key Typed(char32_t c, USHORT flags = 0) { return Of(Character(c, flags)); }
@@ -109,7 +108,7 @@ protected:
         EXPECT_EQ(nav.State(), (MenuState{mode, bar, item}));
     }
 
-    MenuModel model = *MenuModel::Build(menutest::kMenu);
+    MenuModel model = *MenuModel::Build(kMenu);
     MenuNavigator nav{model};
 };
 
@@ -244,10 +243,9 @@ TEST_F(Navigator, MousePressOpensTogglesAndTracksReleaseChooses) {
 }
 
 TEST(Accelerators, MatchKeyDownsByKindKeyAndModifiers) {
-    using menutest::kAccelTable;
     namespace accel = platform::controls::accel;
     struct Case {
-        menutest::Char key;
+        Char key;
         std::optional<USHORT> command;
         const char* what;
     };
@@ -269,3 +267,4 @@ TEST(Accelerators, MatchKeyDownsByKindKeyAndModifiers) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -9,9 +9,9 @@
 #include "frame_fixture.h"
 #include "window/control.h"
 
+namespace kelvo::test {
 namespace {
 
-using namespace frametest;
 namespace menu = platform::controls::menu;
 using automation::Modifiers;
 
@@ -73,7 +73,7 @@ protected:
         automation::RunUntilIdle();
     }
 
-    menu::MenuModel model = *menu::MenuModel::Build(menutest::kMenu);
+    menu::MenuModel model = *menu::MenuModel::Build(kMenu);
 };
 
 TEST_F(MenuFrame, F10ArrowsAndEnterChooseAndGiveTheFocusBack) {
@@ -237,3 +237,4 @@ TEST_F(MenuFrame, F3GoesThroughTheAcceleratorTableToTheClient) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

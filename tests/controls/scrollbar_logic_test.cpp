@@ -6,6 +6,7 @@
 #include "controls/scrollbar/scrollbar_input.h"
 #include "platform.h"
 
+namespace kelvo::test {
 namespace {
 
 using namespace platform::controls::scrollbar;
@@ -150,3 +151,4 @@ TEST(ScrollBarInput, KeyDownsOfTheBarsKeysGiveCommandsKeyUpsNothing) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -8,10 +8,10 @@
 #include "frame_fixture.h"
 #include "window/control.h"
 
+namespace kelvo::test {
 namespace {
 
-using namespace frametest;
-namespace sb = platform::controls::scrollbar;
+namespace scrollbar = platform::controls::scrollbar;
 
 class ScrollBarFrame : public FrameTest {
 protected:
@@ -22,11 +22,11 @@ protected:
         automation::RunUntilIdle();
     }
 
-    sb::Layout LayoutOf(HWND bar) {
+    scrollbar::Layout LayoutOf(HWND bar) {
         RECTL r{};
         WinQueryWindowRect(bar, &r);
         const auto state = automation::ScrollBar(bar);
-        return sb::ComputeLayout({bar == vertical, r.xRight, r.yTop, state.first, state.last, state.position});
+        return scrollbar::ComputeLayout({bar == vertical, r.xRight, r.yTop, state.first, state.last, state.position});
     }
 
     static POINTL Centre(const platform::graphics::Rect& r) { return {(r.left + r.right) / 2, (r.bottom + r.top) / 2}; }
@@ -52,7 +52,7 @@ protected:
 using List = std::vector<std::pair<USHORT, SHORT>>;
 
 TEST_F(ScrollBarFrame, ArrowsAndTroughOnEitherSideOfTheSliderNotifyTheOwner) {
-    const sb::Layout layout = LayoutOf(vertical);
+    const scrollbar::Layout layout = LayoutOf(vertical);
     const struct {
         platform::graphics::Rect part;
         USHORT command;
@@ -68,7 +68,7 @@ TEST_F(ScrollBarFrame, ArrowsAndTroughOnEitherSideOfTheSliderNotifyTheOwner) {
     EXPECT_EQ(automation::ScrollBar(vertical).position, 140);
     EXPECT_EQ(automation::FocusWindow(), client);
 
-    const sb::Layout across = LayoutOf(horizontal);
+    const scrollbar::Layout across = LayoutOf(horizontal);
     ClickAt(horizontal, Centre(across.arrowInc));
     ClickAt(horizontal, Centre(across.arrowDec));
     EXPECT_EQ(Notifications(WM_HSCROLL, FID_HORZSCROLL),
@@ -76,7 +76,7 @@ TEST_F(ScrollBarFrame, ArrowsAndTroughOnEitherSideOfTheSliderNotifyTheOwner) {
 }
 
 TEST_F(ScrollBarFrame, DraggingTheSliderTracksItsReleasePositionsAndTheOwnerMovesIt) {
-    const sb::Layout layout = LayoutOf(vertical);
+    const scrollbar::Layout layout = LayoutOf(vertical);
     const POINTL from = Centre(layout.slider);
     // To the bottom of the trough and beyond: the last position.
     ASSERT_TRUE(automation::Drag(vertical, from, {from.x, layout.arrowInc.bottom - 30}, 3));
@@ -123,7 +123,7 @@ TEST_F(ScrollBarFrame, ForwardedKeyDownsNotifyKeyUpsDoNotAndADisabledBarSendsNot
     automation::KeyDown(VK_DOWN);
     automation::RunUntilIdle();
     EXPECT_EQ(WinSendMsg(vertical, WM_CHAR, down, MPFROM2SHORT(0, VK_DOWN)), MRFROMSHORT(FALSE));
-    const sb::Layout layout = LayoutOf(vertical);
+    const scrollbar::Layout layout = LayoutOf(vertical);
     ClickAt(vertical, Centre(layout.arrowDec));
     ClickAt(vertical, Centre(layout.troughInc));
     ASSERT_TRUE(automation::Drag(vertical, Centre(layout.slider), Centre(layout.arrowInc)));
@@ -149,7 +149,7 @@ TEST_F(ScrollBarFrame, RangeAndPositionAreKeptInBoundsAndAnswered) {
 
 TEST_F(ScrollBarFrame, TheSliderIsDrawnWhereTheLayoutPutsItAndADisabledBarShowsNone) {
     namespace look = platform::window::look;
-    const sb::Layout layout = LayoutOf(vertical);
+    const scrollbar::Layout layout = LayoutOf(vertical);
     auto snapshot = [&] {
         auto pels = automation::SnapshotWindow(vertical);
         EXPECT_TRUE(pels);
@@ -180,3 +180,4 @@ TEST_F(ScrollBarFrame, TheSliderIsDrawnWhereTheLayoutPutsItAndADisabledBarShowsN
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -10,6 +10,7 @@
 #include "dialogs/msgbox/message_box_layout.h"
 #include "platform.h"
 
+namespace kelvo::test {
 namespace {
 
 using platform::graphics::Point;
@@ -133,3 +134,4 @@ TEST(MessageBoxLayout, SizesTheBoxRoundItsLinesAndCentresIt) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

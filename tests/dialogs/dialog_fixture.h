@@ -19,7 +19,7 @@
 #include "platform/host/window.h"
 #include "resources/resources.h"
 
-namespace dlgtest {
+namespace kelvo::test {
 
 namespace automation = platform::automation;
 
@@ -247,4 +247,4 @@ protected:
     HWND dialog = 0;
 };
 
-}  // namespace dlgtest
+}  // namespace kelvo::test

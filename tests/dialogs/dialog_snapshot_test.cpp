@@ -10,9 +10,9 @@
 #include "dialog_fixture.h"
 #include "window/control.h"
 
+namespace kelvo::test {
 namespace {
 
-using namespace dlgtest;
 namespace look = platform::window::look;
 
 class DialogSnapshot : public DialogTest {
@@ -127,3 +127,4 @@ TEST_F(DialogSnapshot, TheFocusMarkFollowsTheFocus) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -12,9 +12,8 @@
 #include "dialog_fixture.h"
 #include "platform/host/kernel.h"
 
+namespace kelvo::test {
 namespace {
-
-using namespace dlgtest;
 
 POINTL Middle(HWND hwnd) { return automation::Centre(hwnd); }
 
@@ -371,3 +370,4 @@ TEST_F(DialogTest, TheProgramsTemplatesComeUpWithTheirFirstFocusAndEnterPath) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

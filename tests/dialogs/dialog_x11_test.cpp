@@ -16,9 +16,9 @@
 #include "window/top_level.h"
 #include "window/window_table.h"
 
+namespace kelvo::test {
 namespace {
 
-using namespace dlgtest;
 using namespace std::chrono_literals;
 
 // The pels the platform drew for a top-level window, top row first.
@@ -111,3 +111,4 @@ TEST(DialogOnScreen, ShowsWhatWasDrawnAndTakesRealKeys) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

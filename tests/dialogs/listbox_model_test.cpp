@@ -10,6 +10,7 @@
 #include "controls/listbox/listbox_model.h"
 #include "platform.h"
 
+namespace kelvo::test {
 namespace {
 
 using namespace platform::controls;
@@ -157,3 +158,4 @@ TEST(ListBoxLayout, RowsRunDownFromTheTopBesideTheScrollBar) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -15,6 +15,7 @@
 #include "platform/host/dialogs.h"
 #include "window/control.h"
 
+namespace kelvo::test {
 namespace {
 
 namespace automation = platform::automation;
@@ -307,3 +308,5 @@ TEST_F(ListBoxWindow, TheSliderFollowsADragWhateverTheStepSize) {
         EXPECT_EQ(automation::ScrollBar(bar).position, expected) << steps << " steps";
     }
 }
+
+}  // namespace kelvo::test

@@ -7,6 +7,7 @@
 
 #include "dialogs/navigation.h"
 
+namespace kelvo::test {
 namespace {
 
 using namespace platform::dialogs;
@@ -109,3 +110,4 @@ TEST(Navigation, EnterGoesToTheFocusedButtonElseTheDefaultElseTheControl) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

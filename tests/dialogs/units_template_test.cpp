@@ -14,6 +14,7 @@
 #include "dialogs/template_layout.h"
 #include "resources/resources.h"
 
+namespace kelvo::test {
 namespace {
 
 using platform::graphics::Rect;
@@ -196,3 +197,4 @@ TEST(CodePage, Converts850LikeIconv) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -6,12 +6,15 @@
 #include "support-x11/screen.h"
 #include "support/temp_dir.h"
 
-namespace platform::display {
+namespace kelvo::test {
+
+using namespace platform::display;
+
 namespace {
 
 TEST(PngWriter, RoundTripKeepsEveryPelWithTheTopRowFirst) {
     // Asymmetric on both axes, so a flip or a transposition shows.
-    graphics::Surface s(7, 5, 0);
+    platform::graphics::Surface s(7, 5, 0);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
             s.pels[static_cast<size_t>(y * 7 + x)] = static_cast<uint32_t>((x * 37) << 16 | (y * 51) << 8 | (x + y) * 11);
@@ -31,13 +34,13 @@ TEST(PngWriter, RoundTripKeepsEveryPelWithTheTopRowFirst) {
 
 TEST(PngWriter, RefusesWhatItCannotWrite) {
     kelvo::test::TempDir folder;
-    graphics::Surface empty;
-    graphics::Surface short_pels(4, 4, 0);
-    short_pels.pels = graphics::PelBuffer<uint32_t>(15);
-    const graphics::Surface fine(2, 2, 0x123456);
+    platform::graphics::Surface empty;
+    platform::graphics::Surface short_pels(4, 4, 0);
+    short_pels.pels = platform::graphics::PelBuffer<uint32_t>(15);
+    const platform::graphics::Surface fine(2, 2, 0x123456);
     struct Case {
         const char* name;
-        const graphics::Surface& surface;
+        const platform::graphics::Surface& surface;
         std::string path;
     } cases[] = {
         {"empty surface", empty, folder.File("a.png")},
@@ -52,4 +55,4 @@ TEST(PngWriter, RefusesWhatItCannotWrite) {
 }
 
 }  // namespace
-}  // namespace platform::display
+}  // namespace kelvo::test

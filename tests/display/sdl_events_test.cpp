@@ -9,7 +9,10 @@
 
 #include "sdl_fixture.h"
 
-namespace platform::display {
+namespace kelvo::test {
+
+using namespace platform::display;
+
 namespace {
 
 Uint32 SdlIdOfTitle(const char* title) {
@@ -90,4 +93,4 @@ TEST_F(SdlDisplayTest, MaximiseComesFirstThenOneResizeToTheFinalSize) {
 }
 
 }  // namespace
-}  // namespace platform::display
+}  // namespace kelvo::test

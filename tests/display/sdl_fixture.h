@@ -15,7 +15,9 @@
 #include "support-x11/real_display.h"
 #include "support/run_tool.h"
 
-namespace platform::display {
+namespace kelvo::test {
+
+using namespace platform::display;
 
 using namespace std::chrono_literals;
 
@@ -34,7 +36,7 @@ protected:
     }
     void TearDown() override { display_.reset(); }
 
-    WindowId ShowFrame(const graphics::Rect& bounds, const std::string& title) {
+    WindowId ShowFrame(const platform::graphics::Rect& bounds, const std::string& title) {
         std::string error;
         const WindowId id = display_->CreateWindow({.kind = WindowKind::Frame, .bounds = bounds, .title = title}, &error);
         EXPECT_NE(id, 0u) << error;
@@ -59,4 +61,4 @@ protected:
     std::unique_ptr<Display> display_;
 };
 
-}  // namespace platform::display
+}  // namespace kelvo::test

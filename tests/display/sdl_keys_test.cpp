@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
-namespace platform::display {
+namespace kelvo::test {
+
+using namespace platform::display;
+
 namespace {
 
 TEST(SdlKeysTest, EachKeyMapsToItsVirtualKey) {
@@ -77,4 +80,4 @@ TEST(SdlKeysTest, OnlyTheThreeMainButtonsAreNumbered) {
 }
 
 }  // namespace
-}  // namespace platform::display
+}  // namespace kelvo::test

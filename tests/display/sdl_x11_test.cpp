@@ -10,11 +10,13 @@
 #include "support-x11/screen.h"
 #include "support/run_tool.h"
 
-namespace platform::display {
+namespace kelvo::test {
+
+using namespace platform::display;
+
 namespace {
 
 using namespace std::chrono_literals;
-using kelvo::test::Picture;
 
 int X11(const std::vector<std::string>& argv, std::string* out = nullptr) { return kelvo::test::RunX11Tool(argv, out); }
 
@@ -25,7 +27,7 @@ TEST_F(SdlDisplayTest, NativeTitleKeysClicksAndPels) {
     EXPECT_EQ(display_->DesktopSize().cy, 1024);
     // 160 x 120 with its lower-left corner at (100, 200): on X (y down) its
     // top-left corner is at (100, 1024 - 320).
-    const graphics::Rect bounds{100, 200, 260, 320};
+    const platform::graphics::Rect bounds{100, 200, 260, 320};
     const WindowId id = ShowFrame(bounds, "KELVO - Caf\xC3\xA9 \xFF");
     const uint64_t xid = NativeWindowOf(*display_, id);
     ASSERT_NE(xid, 0u);
@@ -79,13 +81,13 @@ TEST_F(SdlDisplayTest, NativeTitleKeysClicksAndPels) {
 
     // Four quadrants, so that a flip on either axis shows; then a blue
     // present damaged in one small rectangle only.
-    graphics::Surface pels(160, 120, 0);
+    platform::graphics::Surface pels(160, 120, 0);
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 160; ++x)
             pels.pels[static_cast<size_t>(y * 160 + x)] = (y < 60 ? 0x00FF0000 : 0x0000FF00) | (x < 80 ? 0x00 : 0x80);
     ASSERT_TRUE(display_->Present(id, pels, pels.Bounds()));
-    const graphics::Surface blue(160, 120, 0x000000FF);
-    ASSERT_TRUE(display_->Present(id, blue, graphics::Rect{150, 0, 160, 10}));
+    const platform::graphics::Surface blue(160, 120, 0x000000FF);
+    ASSERT_TRUE(display_->Present(id, blue, platform::graphics::Rect{150, 0, 160, 10}));
     Collect([](const std::vector<InputEvent>&) { return false; }, 300ms);  // let exposes settle
 
     std::string why;
@@ -151,4 +153,4 @@ TEST(SdlDisplayWithoutServer, OpeningFailsWithTheReason) {
 }
 
 }  // namespace
-}  // namespace platform::display
+}  // namespace kelvo::test

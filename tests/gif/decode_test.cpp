@@ -20,12 +20,11 @@
 #include "support/temp_dir.h"
 #include "tools/decode_runner.h"
 
+namespace kelvo::test {
 namespace {
 
 using kelvo::DecodedFile;
 using kelvo::DecodeGifFile;
-using kelvo::test::GifWriter;
-using kelvo::test::Rgb;
 
 // Index i is the colour 0x0000i0 with a red mark, index 0 and the last one
 // stand out: distinct enough to tell every index apart in a pel.
@@ -319,3 +318,4 @@ TEST_F(DecodeTest, FilesInARowGetTheirOwnMasterBitmapAndPaletteBlock) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -17,6 +17,7 @@
 #include "platform/host/window.h"
 #include "support/temp_dir.h"
 
+namespace kelvo::test {
 namespace {
 
 class HeaderTest : public ::testing::Test {
@@ -73,12 +74,13 @@ std::vector<BYTE> WithMap(std::vector<BYTE> bytes, int entries) {
 }
 
 struct FlagsCase {
+    const char* name;
     BYTE flags;
     USHORT mapFollows;
     SHORT colorRes, bitsPerPixel, entries;
 };
 
-void PrintTo(const FlagsCase& c, std::ostream* os) { *os << "flags " << std::hex << int(c.flags); }
+void PrintTo(const FlagsCase& c, std::ostream* os) { *os << c.name << " (flags " << std::hex << int(c.flags) << ")"; }
 
 class ScreenFlagsTest : public HeaderTest, public ::testing::WithParamInterface<FlagsCase> {};
 
@@ -108,8 +110,10 @@ TEST_P(ScreenFlagsTest, DescriptorFieldsAndPaletteBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, ScreenFlagsTest,
-                         ::testing::Values(FlagsCase{0xF7, 1, 8, 8, 256}, FlagsCase{0x80, 1, 1, 1, 2},
-                                           FlagsCase{0x91, 1, 2, 2, 4}));
+                         ::testing::Values(FlagsCase{"EveryFieldAtItsLargest", 0xF7, 1, 8, 8, 256},
+                                           FlagsCase{"TheMapBitAlone", 0x80, 1, 1, 1, 2},
+                                           FlagsCase{"TwoBitsOfColourAndTwoAPel", 0x91, 1, 2, 2, 4}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(HeaderTest, BackgroundColourFromTheMap) {
     std::vector<BYTE> bytes = Header(0x80, 0);
@@ -233,3 +237,4 @@ TEST_F(HeaderTest, BytesPastTheBufferComeFromASecondRead) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -20,8 +20,7 @@
 #include "support/lzw_reference.h"
 #include "support/lzw_streams.h"
 
-HBITMAP hImageLBitmap;
-
+namespace kelvo::test {
 namespace {
 
 // Everything observable of one decoder's run over a few images, as bytes.
@@ -33,21 +32,27 @@ void Append(const T& value) {
 }
 
 }  // namespace
+}  // namespace kelvo::test
 
-// The band's side: every line with its own pels (the added bytes are the
-// band's business) and the input position at the moment it is handed over.
+// The band's side, in place of the program's: every line with its own pels
+// (the added bytes are the band's business) and the input position at the
+// moment it is handed over.
+HBITMAP hImageLBitmap;
+
 void WriteALine(HWND, SHORT sLineWidth) {
-    g_trace->push_back('L');
+    using kelvo::test::Append;
+    kelvo::test::g_trace->push_back('L');
     Append(sLineWidth);
     Append(cDiskInOff);
-    g_trace->append(reinterpret_cast<const char*>(pDecodeBufferSave),
-                    static_cast<size_t>(sImageWidth - sNumBytesToAdd));
+    kelvo::test::g_trace->append(reinterpret_cast<const char*>(pDecodeBufferSave),
+                                 static_cast<size_t>(sImageWidth - sNumBytesToAdd));
 }
 
-void CopyBitmapLToMaster(void) { g_trace->push_back('C'); }
+void CopyBitmapLToMaster(void) { kelvo::test::g_trace->push_back('C'); }
 
 void CreateImageBitmapL(void) {}
 
+namespace kelvo::test {
 namespace {
 
 #if defined(KELVO_SANITIZED)
@@ -56,8 +61,6 @@ constexpr int kImages = 50000;
 constexpr int kImages = 1000000;
 #endif
 constexpr int kShards = 10;
-
-using kelvo::test::LzwImage;
 
 void Feed(const LzwImage& image, SHORT sBackground) {
     hFile = 0;
@@ -137,6 +140,9 @@ TEST_P(LzwDifferentialTest, DecodesEveryGeneratedImageAsTheReferenceDoes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, LzwDifferentialTest, ::testing::Range(0, kShards));
+// Each shard is the stream of images its seed generates.
+INSTANTIATE_TEST_SUITE_P(Shards, LzwDifferentialTest, ::testing::Range(0, kShards),
+                         [](const auto& p) { return "Seed" + std::to_string(p.param); });
 
 }  // namespace
+}  // namespace kelvo::test

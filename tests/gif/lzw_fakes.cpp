@@ -5,15 +5,20 @@
 
 #include "kelvo.h"
 
-HBITMAP hImageLBitmap;
+namespace kelvo::test {
 
 std::vector<RecordedLine> g_lines;
 int g_copies = 0;
 
+}  // namespace kelvo::test
+
+// The program's own names, in place of the band bitmap's code.
+HBITMAP hImageLBitmap;
+
 void WriteALine(HWND, SHORT sLineWidth) {
-    g_lines.push_back({sLineWidth, std::vector<BYTE>(pDecodeBufferSave, pDecodeBufferSave + sImageWidth)});
+    kelvo::test::g_lines.push_back({sLineWidth, std::vector<BYTE>(pDecodeBufferSave, pDecodeBufferSave + sImageWidth)});
 }
 
-void CopyBitmapLToMaster(void) { ++g_copies; }
+void CopyBitmapLToMaster(void) { ++kelvo::test::g_copies; }
 
 void CreateImageBitmapL(void) {}

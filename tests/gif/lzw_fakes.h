@@ -4,6 +4,8 @@
 
 #include "platform.h"
 
+namespace kelvo::test {
+
 struct RecordedLine {
     SHORT sLineWidth;
     std::vector<BYTE> pels;  // the whole band width, added bytes included
@@ -11,3 +13,5 @@ struct RecordedLine {
 
 extern std::vector<RecordedLine> g_lines;
 extern int g_copies;
+
+}  // namespace kelvo::test

@@ -17,6 +17,7 @@
 #include "platform/host/window.h"
 #include "tests/gif/lzw_fakes.h"
 
+namespace kelvo::test {
 namespace {
 
 // Packs codes least significant bit first, each at the width the decoder
@@ -292,3 +293,4 @@ TEST_F(LzwTest, ZeroWidthImageDropsItsPels) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -10,7 +10,7 @@
 
 #include "fixture.h"
 
-namespace kelvo_test {
+namespace kelvo::test {
 namespace {
 
 using BitmapTest = GraphicsTest;
@@ -542,4 +542,4 @@ TEST_F(BitmapTest, BlitRefusesWhatItCannotDo) {
 }
 
 }  // namespace
-}  // namespace kelvo_test
+}  // namespace kelvo::test

@@ -6,7 +6,7 @@
 #include "fixture.h"
 #include "graphics/device_caps.h"
 
-namespace kelvo_test {
+namespace kelvo::test {
 namespace {
 
 using DeviceTest = GraphicsTest;
@@ -100,4 +100,4 @@ TEST_F(DeviceTest, LastErrorIsKeptPerAnchorBlock) {
 }
 
 }  // namespace
-}  // namespace kelvo_test
+}  // namespace kelvo::test

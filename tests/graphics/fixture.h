@@ -17,7 +17,7 @@
 #include "platform/graphics.h"
 #include "platform/host/graphics.h"
 
-namespace kelvo_test {
+namespace kelvo::test {
 
 using platform::graphics::Rect;
 using platform::graphics::Surface;
@@ -102,4 +102,4 @@ protected:
     HAB hab = platform::CreateAnchor();
 };
 
-}  // namespace kelvo_test
+}  // namespace kelvo::test

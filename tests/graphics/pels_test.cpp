@@ -12,6 +12,7 @@
 #include "graphics/convert.h"
 #include "graphics/fill.h"
 
+namespace kelvo::test {
 namespace {
 
 using platform::graphics::Blit;
@@ -134,3 +135,4 @@ TEST(LineConversion, StoredLinesArePaddedToFourBytes) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

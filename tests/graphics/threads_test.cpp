@@ -7,7 +7,7 @@
 
 #include "fixture.h"
 
-namespace kelvo_test {
+namespace kelvo::test {
 namespace {
 
 using GraphicsThreads = GraphicsTest;
@@ -62,4 +62,4 @@ TEST_F(GraphicsThreads, DecoderAndWindowThreadsDrawSideBySide) {
 }
 
 }  // namespace
-}  // namespace kelvo_test
+}  // namespace kelvo::test

@@ -5,7 +5,7 @@
 
 #include "fixture.h"
 
-namespace kelvo_test {
+namespace kelvo::test {
 namespace {
 
 constexpr uint32_t kScreen = 0x202020;
@@ -153,4 +153,4 @@ TEST_F(WindowDcTest, AGoneWindowDrawsNothingAndItsContextClosesWithIt) {
 }
 
 }  // namespace
-}  // namespace kelvo_test
+}  // namespace kelvo::test

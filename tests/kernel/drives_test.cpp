@@ -10,9 +10,8 @@
 #include "platform/host/kernel.h"
 #include "platform/kernel.h"
 
+namespace kelvo::test {
 namespace {
-
-using kelvo::test::KernelTree;
 
 std::string CurrentDirText(USHORT drive = 0) {
     char buffer[1024];
@@ -156,3 +155,5 @@ TEST_F(Drives, ADirectoryThatCouldNotBeNamedOrSearchedIsNotEntered) {
     EXPECT_EQ(CurrentDirText(), DirText());
     EXPECT_EQ(DosChDir("OPEN", 0), NO_ERROR);
 }
+
+}  // namespace kelvo::test

@@ -10,9 +10,8 @@
 #include "platform/host/kernel.h"
 #include "platform/kernel.h"
 
+namespace kelvo::test {
 namespace {
-
-using kelvo::test::KernelTree;
 
 constexpr USHORT kProgramMode = OPEN_ACCESS_READONLY | OPEN_SHARE_DENYREADWRITE;
 
@@ -242,3 +241,4 @@ TEST_F(Files, StaleAndUnknownHandlesFailCleanly) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -6,6 +6,7 @@
 #include "platform/host/kernel.h"
 #include "kernel/wildcard.h"
 
+namespace kelvo::test {
 namespace {
 
 using platform::kernel::Error;
@@ -90,3 +91,4 @@ TEST(Paths, HostDirectoriesGiveTheCurrentDirectoryText) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

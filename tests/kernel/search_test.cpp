@@ -10,9 +10,8 @@
 #include "platform/host/kernel.h"
 #include "platform/kernel.h"
 
+namespace kelvo::test {
 namespace {
-
-using kelvo::test::KernelTree;
 
 struct Found {
     std::string name;
@@ -374,3 +373,4 @@ TEST_F(Search, NamesWithBackslashesStayOneName) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

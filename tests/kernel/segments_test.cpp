@@ -9,6 +9,7 @@
 #include "platform/host/kernel.h"
 #include "platform/kernel.h"
 
+namespace kelvo::test {
 namespace {
 
 TEST(Segments, AllocationIsZeroFilledAndReachableThroughItsSelector) {
@@ -80,3 +81,4 @@ TEST(Segments, FullTableRefusesWithoutDisturbingLiveSegments) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

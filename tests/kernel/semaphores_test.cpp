@@ -8,6 +8,7 @@
 
 #include "platform/kernel.h"
 
+namespace kelvo::test {
 namespace {
 
 TEST(Semaphores, SetAndClearAreSeenByAnImmediateWait) {
@@ -79,3 +80,4 @@ TEST(Semaphores, TimedWaitEndsWhenAnotherThreadClears) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

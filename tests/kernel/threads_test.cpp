@@ -10,6 +10,7 @@
 #include "platform/host/kernel.h"
 #include "platform/kernel.h"
 
+namespace kelvo::test {
 namespace {
 
 using platform::host::QueryThreadStatus;
@@ -168,3 +169,4 @@ TEST(Threads, ProcessExitsNormallyWithSuspendedAndParkedThreads) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -4,6 +4,7 @@
 
 #include "resources/resources.h"
 
+namespace kelvo::test {
 namespace {
 
 unsigned Word(size_t off) { return IconResource[off] | IconResource[off + 1] << 8; }
@@ -63,3 +64,4 @@ TEST(IconTest, ThreeLettersSteppingDownToTheRightAndNoWhitePel) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

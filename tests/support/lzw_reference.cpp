@@ -4,6 +4,7 @@
 
 #include "kelvo.h"
 
+namespace kelvo::test {
 namespace {
 
 constexpr SHORT kTableSize = 4096;
@@ -173,3 +174,5 @@ USHORT ReferenceDecodeImage(HWND hWnd) {
     GpiDeleteBitmap(hImageLBitmap);
     return 1;
 }
+
+}  // namespace kelvo::test

@@ -10,7 +10,11 @@
 #include "platform.h"
 
 // Decodes the image whose code-size byte comes next, as DecodeImage does.
+namespace kelvo::test {
+
 USHORT ReferenceDecodeImage(HWND hWnd);
 
 // Zeroes the reference's tables, as ClearDecoderTables does the program's.
 void ClearReferenceTables(void);
+
+}  // namespace kelvo::test

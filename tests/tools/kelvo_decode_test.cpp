@@ -14,9 +14,8 @@
 #include "support/gif_writer.h"
 #include "support/temp_dir.h"
 
+namespace kelvo::test {
 namespace {
-
-using kelvo::test::GifWriter;
 
 struct ToolRun {
     int status = -1;
@@ -136,3 +135,4 @@ TEST_F(KelvoDecodeTest, EachReportStaysOneLineWhateverTheNameHolds) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

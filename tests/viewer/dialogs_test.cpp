@@ -58,6 +58,7 @@ protected:
 };
 
 struct PathCase {
+    const char* name;
     const char* directory;  // below C:, with slashes
     const char* shown;
 };
@@ -76,11 +77,15 @@ TEST_P(DialogPathTest, ShowsTheShortenedCurrentDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shortening, DialogPathTest,
-    ::testing::Values(PathCase{"", "C:\\"}, PathCase{"PICTURES/GIF", "C:\\PICTURES\\GIF"},
-                      PathCase{"PICTURES/GIFS", "C:\\..\\GIFS"}, PathCase{"ABCDE/FGHIJ.KLM", "C:\\..\\FGHIJ.KLM"},
-                      PathCase{"OLD/PICTURES.OLD", "C:\\..\\PICTURES.OLD"},
+    ::testing::Values(PathCase{"Root", "", "C:\\"},
+                      PathCase{"TwelveCharactersShowWhole", "PICTURES/GIF", "C:\\PICTURES\\GIF"},
+                      PathCase{"ThirteenKeepWhatFitsInNine", "PICTURES/GIFS", "C:\\..\\GIFS"},
+                      PathCase{"ALastComponentOfNineFits", "ABCDE/FGHIJ.KLM", "C:\\..\\FGHIJ.KLM"},
+                      PathCase{"ALongerLastComponentStaysWhole", "OLD/PICTURES.OLD", "C:\\..\\PICTURES.OLD"},
                       // A last component too long for the field keeps its end.
-                      PathCase{"A/VERY-LONG-DIRECTORY-NAME", "C:\\..\\ONG-DIRECTORY-NAME"}));
+                      PathCase{"ALastComponentTooLongKeepsItsEnd", "A/VERY-LONG-DIRECTORY-NAME",
+                               "C:\\..\\ONG-DIRECTORY-NAME"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DialogTest, ListsHoldTheDrivesTheSubdirectoriesAndTheGifFilesSorted) {
     MakeDir("HERE/zeta");

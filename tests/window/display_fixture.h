@@ -16,7 +16,7 @@
 #include "platform/host/module.h"
 #include "window_fixture.h"
 
-namespace wintest {
+namespace kelvo::test {
 
 namespace automation = platform::automation;
 
@@ -108,4 +108,4 @@ inline std::vector<USHORT> MessagesOf(HWND hwnd, std::initializer_list<USHORT> k
     return out;
 }
 
-}  // namespace wintest
+}  // namespace kelvo::test

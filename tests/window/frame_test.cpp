@@ -10,7 +10,7 @@
 #include "display_fixture.h"
 #include "window/control.h"
 
-namespace wintest {
+namespace kelvo::test {
 namespace {
 
 namespace look = platform::window::look;
@@ -165,4 +165,4 @@ TEST(Frame, ASnapshotShowsTheMenuTheScrollBarsAndThePaintedClient) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace kelvo::test

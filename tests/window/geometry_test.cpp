@@ -11,6 +11,7 @@
 #include "window/geometry.h"
 #include "window/pointer.h"
 
+namespace kelvo::test {
 namespace {
 
 using platform::graphics::Rect;
@@ -163,3 +164,4 @@ TEST(Mnemonic, TildeMarksTheNextCharacterOnce) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -9,7 +9,7 @@
 #include "display_fixture.h"
 #include "window/queue.h"
 
-namespace wintest {
+namespace kelvo::test {
 namespace {
 
 std::vector<Seen> SeenBy(HWND hwnd, USHORT msg) {
@@ -215,4 +215,4 @@ TEST(Loop, APostFromAnotherThreadEndsTheWaitOnTheDisplay) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace kelvo::test

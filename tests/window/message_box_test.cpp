@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "platform/host/window.h"
+#include "window/message_box.h"
 #include "window_fixture.h"
 
-using namespace wintest;
-
+namespace kelvo::test {
 namespace {
 
 TEST(MessageBox, ReportsFromTwoThreadsAreRecordedInOrderAndObserved) {
@@ -71,8 +71,6 @@ TEST(MessageBox, NoOwnerAndNoTextAreFineAStaleOwnerIsNot) {
 
 }  // namespace
 
-#include "window/message_box.h"
-
 namespace {
 
 using platform::window::ReportRuns;
@@ -119,3 +117,4 @@ TEST(ReportRuns, ShowTheFirstFewOfARunAndCountTheRest) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -6,7 +6,7 @@
 #include "display_fixture.h"
 #include "window/paint.h"
 
-namespace wintest {
+namespace kelvo::test {
 namespace {
 
 HWND MakeTopLevel(LONG cx, LONG cy, PCSZ windowClass = kClass) {
@@ -177,4 +177,4 @@ TEST(Scroll, MovesThePelsAndReportsTheUncoveredRectangle) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace kelvo::test

@@ -10,8 +10,7 @@
 #include "window/message_loop.h"
 #include "window_fixture.h"
 
-using namespace wintest;
-
+namespace kelvo::test {
 namespace {
 
 TEST(Queue, OneQueuePerThreadOnlyItsOwnThreadDestroys) {
@@ -203,3 +202,4 @@ TEST(Queue, TheLoopWaitsOnTheInstalledEventSource) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -24,7 +24,7 @@
 #include "window/top_level.h"
 #include "window/window_table.h"
 
-namespace wintest {
+namespace kelvo::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -195,4 +195,4 @@ TEST_F(SdlFrame, EveryPostFromAnotherThreadEndsTheEndlessWait) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace kelvo::test

@@ -10,8 +10,7 @@
 #include "platform/host/window.h"
 #include "window_fixture.h"
 
-using namespace wintest;
-
+namespace kelvo::test {
 namespace {
 
 std::thread::id ThreadOf(HWND hwnd, USHORT msg) {
@@ -88,3 +87,4 @@ TEST(Send, ASendThatIsNeverDeliveredIsAnsweredWithZero) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -8,8 +8,7 @@
 #include "platform/host/window.h"
 #include "window_fixture.h"
 
-using namespace wintest;
-
+namespace kelvo::test {
 namespace {
 
 std::atomic<HWND> gTarget{0};
@@ -38,3 +37,4 @@ TEST(Suspension, ADecoderThreadStopsInsideTheWindowSystem) {
 }
 
 }  // namespace
+}  // namespace kelvo::test

@@ -14,7 +14,7 @@
 #include "platform.h"
 #include "platform/host/display.h"
 
-namespace wintest {
+namespace kelvo::test {
 
 struct Seen {
     HWND hwnd;
@@ -144,4 +144,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace wintest
+}  // namespace kelvo::test

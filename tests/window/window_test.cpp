@@ -9,8 +9,7 @@
 #include "window/classes.h"
 #include "window_fixture.h"
 
-using namespace wintest;
-
+namespace kelvo::test {
 namespace {
 
 TEST(Window, WmCreateArrivesInsideCreationWithTheWindowInPlace) {
@@ -256,3 +255,4 @@ TEST(Window, ClassesAreReplacedForNewWindowsAndBuiltInsAreKept) {
 }
 
 }  // namespace
+}  // namespace kelvo::test
