@@ -7,9 +7,11 @@
 #   cmake -DROOT=<source tree> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 
-# The layers, bottom up. automation and module are the top: nothing below
-# includes them. include/ is the public API, which every layer may include.
-set(layers common kernel graphics text display window controls dialogs automation module)
+# The layers, bottom up. module/ (the program's module and the start-up list)
+# sits above every layer that brings a part, and automation/, the library that
+# drives windows for tests, above all. include/ is the public API, which every
+# layer may include.
+set(layers common kernel graphics text display window controls dialogs module automation)
 set(program_folders gif bitmap shell view dialogs resources)
 
 if(NOT ROOT)
