@@ -82,8 +82,6 @@ extern void (*pfnNoteBlock)(void);
 
 void BuildImageDescriptor(HWND hWnd);
 USHORT DecodeImage(HWND hWnd);
-SHORT GetNextCode(HWND hWnd);
-void InitializeTable(SHORT sCodeSize);
 void ProcessData(void* Params);
 
 /* Bitmap composition (bitmap/): master and band bitmaps, scan-line output. */

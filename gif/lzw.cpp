@@ -4,8 +4,9 @@
 // goes to the band bitmap whenever a line is full.
 //
 // DecodeImage is the loop of codes as the format describes it. Its fast path
-// (the helpers below) decodes exactly as the stack-based form does, report
-// for report and byte for byte, only with less work per code:
+// (the helpers below) decodes exactly as the stack-based form in
+// tests/support/lzw_reference.cpp does, report for report and byte for byte,
+// only with less work per code:
 //   - codes are taken from the current sub-block up to 64 bits at a time; a
 //     sub-block is started (and read from the file) only when a code needs
 //     bits that the current one no longer has, which is when the stack-based
@@ -67,12 +68,9 @@ static LZWSTRING strings[TABLE_SIZE];
 // A string written out of line: the longest string plus a word's overrun.
 static BYTE abString[STACK_SIZE + 8];
 
-static SHORT sNumBitsLeft;
 static SHORT sNumAvailByte;
 static BYTE b1;
 static PBYTE pPackedDataBuffer;
-
-static const ULONG bCodeMask[13] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095};
 
 void ClearDecoderTables(void) {
     memset(prefix, 0, sizeof prefix);
@@ -80,13 +78,12 @@ void ClearDecoderTables(void) {
     memset(PackedDataBuffer, 0, PACKED_DATA_BUFFER_SIZE);
 }
 
-void InitializeTable(SHORT sSize) {
+static void InitializeTable(SHORT sSize) {
     sCurrentSize = (SHORT)(sSize + 1);
     sTopSlot = (SHORT)(1 << sCurrentSize);
     sClearCode = (SHORT)(1 << sSize);
     sEndingCode = (SHORT)(sClearCode + 1);
     sNewCodes = sSlot = (SHORT)(sClearCode + 2);
-    sNumBitsLeft = 0;
     sNumAvailByte = 0;
 }
 
@@ -121,23 +118,6 @@ static BOOL TakeDataByte(HWND hWnd) {
     return TRUE;
 }
 
-SHORT GetNextCode(HWND hWnd) {
-    LONG lResult;
-
-    if (sNumBitsLeft == 0) {
-        if (!TakeDataByte(hWnd)) return -1;
-        sNumBitsLeft = 8;
-    }
-    lResult = (LONG)(b1 >> (8 - sNumBitsLeft));
-    while (sNumBitsLeft < sCurrentSize) {
-        if (!TakeDataByte(hWnd)) return -1;
-        lResult |= (LONG)b1 << sNumBitsLeft;
-        sNumBitsLeft = (SHORT)(sNumBitsLeft + 8);
-    }
-    sNumBitsLeft = (SHORT)(sNumBitsLeft - sCurrentSize);
-    return (SHORT)((ULONG)lResult & bCodeMask[sCurrentSize]);
-}
-
 // Ends an image that could not be decoded to its ending code: its band is
 // neither copied nor kept.
 static USHORT AbandonImage(HWND hWnd, PCSZ pszText, BOOL fFreeBuffer) {
@@ -166,10 +146,10 @@ typedef struct _LZWRUN {
 
 #define LZW_INLINE static inline __attribute__((always_inline))
 
-// The current sub-block is used up and the code needs more bits: the bytes
-// are taken as GetNextCode takes them, starting the next sub-block (which
-// reads it from the file), then the rest of that sub-block is for the fast
-// reader.
+// The current sub-block is used up and the code needs more bits: they are
+// taken byte by byte through TakeDataByte, which starts the next sub-block
+// (reading it from the file), and the rest of that sub-block is left for
+// ReadCode.
 static __attribute__((noinline)) BOOL TakeNextSubBlock(LZWRUN* pRun, HWND hWnd) {
     sNumAvailByte = 0;
     while (pRun->cBits < pRun->sSize) {
@@ -182,8 +162,9 @@ static __attribute__((noinline)) BOOL TakeNextSubBlock(LZWRUN* pRun, HWND hWnd) 
     return TRUE;
 }
 
-// GetNextCode's result, from the bits of the current sub-block as long as it
-// has enough.
+// The next code, sCurrentSize bits wide, least significant bit first: from
+// the bits of the current sub-block as long as it has enough, else through
+// TakeNextSubBlock; -1 when the data ends (or cannot be read) first.
 LZW_INLINE SHORT ReadCode(LZWRUN* pRun, HWND hWnd) {
     if (pRun->cBits < pRun->sSize) {
         if (pRun->pbEnd - pRun->pbIn >= 8) {
