@@ -289,14 +289,7 @@ int RunBatch(int argc, char** argv) {
             ReportAssembler assembler;
             for (size_t i = 0; ok && i < outcomes.size(); ++i) {
                 const Outcome& outcome = outcomes[i];
-                if (outcome.worker == 0) {
-                    ok = parentSpool && fseeko(parentSpool.get(), static_cast<off_t>(outcome.offset), SEEK_SET) == 0;
-                    std::string text(outcome.length, '\0');
-                    ok = ok && std::fread(text.data(), 1, text.size(), parentSpool.get()) == text.size() &&
-                         std::fwrite(text.data(), 1, text.size(), out) == text.size();
-                } else {
-                    ok = assembler.Copy(*plan.spoolFolder, outcome.worker, outcome.offset, outcome.length, out);
-                }
+                ok = assembler.Copy(*plan.spoolFolder, outcome.worker, outcome.offset, outcome.length, out);
             }
         }
         if (out != nullptr && std::fclose(out) != 0) ok = false;
