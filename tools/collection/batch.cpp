@@ -132,9 +132,7 @@ int Info(const Walk& walk) {
         text.Start(picture.source, picture.size);
         const Described described = DescribeGifFile(picture.source, text, false);
         RecordFacts facts;
-        facts.status = described.decoded.outcome == DecodedFile::Outcome::accepted  ? "accepted"
-                       : described.decoded.outcome == DecodedFile::Outcome::refused ? "refused"
-                                                                                    : "no bitmap";
+        facts.status = StatusName(StatusOf(described.decoded.outcome));
         facts.decodeMilliseconds = described.decodeMilliseconds;
         text.Finish(facts);
         allAccepted &= described.decoded.outcome == DecodedFile::Outcome::accepted;

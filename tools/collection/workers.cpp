@@ -297,6 +297,15 @@ const char* StatusName(FileStatus status) {
     return "";
 }
 
+FileStatus StatusOf(DecodedFile::Outcome outcome) {
+    switch (outcome) {
+    case DecodedFile::Outcome::accepted: return FileStatus::accepted;
+    case DecodedFile::Outcome::refused: return FileStatus::refused;
+    case DecodedFile::Outcome::noBitmap: return FileStatus::noBitmap;
+    }
+    return FileStatus::refused;
+}
+
 std::string SpoolName(const std::string& folder, pid_t worker) {
     return folder + "/worker-" + std::to_string(worker) + ".jsonl";
 }
@@ -313,11 +322,7 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool) {
     // written straight from its pels.
     Described described = DescribeGifFile(picture.source, record, false);
     const DecodedFile& decoded = described.decoded;
-    switch (decoded.outcome) {
-    case DecodedFile::Outcome::accepted: result.status = FileStatus::accepted; break;
-    case DecodedFile::Outcome::refused: result.status = FileStatus::refused; break;
-    case DecodedFile::Outcome::noBitmap: result.status = FileStatus::noBitmap; break;
-    }
+    result.status = StatusOf(decoded.outcome);
 
     RecordFacts facts;
     facts.path = picture.source;

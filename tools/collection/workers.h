@@ -17,6 +17,7 @@
 
 #include "tools/collection/picture_file.h"
 #include "tools/collection/walk.h"
+#include "tools/decode_runner.h"
 
 namespace kelvo::collection {
 
@@ -24,6 +25,8 @@ enum class FileStatus : uint8_t { accepted, refused, noBitmap, timedOut, workerD
 enum class OutputStatus : uint8_t { none, written, kept, failed };
 
 const char* StatusName(FileStatus status);
+// What a decode's outcome makes of the file.
+FileStatus StatusOf(DecodedFile::Outcome outcome);
 
 struct Plan {
     std::vector<Picture> pictures;
