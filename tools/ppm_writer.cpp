@@ -12,6 +12,8 @@ constexpr size_t kChunkBytes = size_t{1} << 20;
 // A pel 0x??RRGGBB as the bytes R, G, B (and one more) in a little-endian word.
 inline uint32_t RgbBytes(uint32_t pel) { return __builtin_bswap32(pel) >> 8; }
 
+}  // namespace
+
 // Four pels at a time into twelve bytes, the rest one by one.
 void PackRow(const uint32_t* in, size_t width, unsigned char* out) {
     size_t x = 0;
@@ -29,8 +31,6 @@ void PackRow(const uint32_t* in, size_t width, unsigned char* out) {
         out[2] = static_cast<unsigned char>(pel);
     }
 }
-
-}  // namespace
 
 bool WritePpm(std::FILE* out, int width, int height, const std::function<const uint32_t*(int y)>& row) {
     if (std::fprintf(out, "P6\n%d %d\n255\n", width, height) < 0) return false;

@@ -11,6 +11,9 @@
 
 namespace kelvo {
 
+// The `width` pels of `in` as 3 * width bytes R, G, B at `out`.
+void PackRow(const uint32_t* in, size_t width, unsigned char* out);
+
 // row(y) gives the `width` pels of row y, counted from the top. False when a
 // write fails.
 bool WritePpm(std::FILE* out, int width, int height, const std::function<const uint32_t*(int y)>& row);

@@ -115,11 +115,7 @@ void WritePngRows(png_structp png, png_infop info, PngJob& job) {
         if (job.indexed) {
             job.palette.Indices(pels, picture.width, row.data());
         } else {
-            for (size_t x = 0; x < width; ++x) {
-                row[3 * x] = static_cast<png_byte>(pels[x] >> 16);
-                row[3 * x + 1] = static_cast<png_byte>(pels[x] >> 8);
-                row[3 * x + 2] = static_cast<png_byte>(pels[x]);
-            }
+            PackRow(pels, width, row.data());
         }
         png_write_row(png, row.data());
     }
