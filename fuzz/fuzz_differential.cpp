@@ -9,13 +9,11 @@
 
 #include "fuzz/input_file.h"
 #include "platform/host/graphics.h"
-#include "platform/host/window.h"
 #include "support/decode_differential.h"
 
 // The same bitmap limit as the decoder's own fuzz target.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     platform::host::SetBitmapPelLimit(int64_t{1} << 20);
-    platform::host::SetReportLogLimit(0);
     return 0;
 }
 
