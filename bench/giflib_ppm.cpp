@@ -25,8 +25,6 @@ int main(int argc, char* argv[]) {
         std::perror(argv[2]);
         return 2;
     }
-    const bool written = kelvo::WritePpm(out, picture.width, picture.height, [&](int y) {
-        return picture.pels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width);
-    });
+    const bool written = kelvo::WritePpm(out, picture.width, picture.height, picture.pels.data(), picture.width);
     return std::fclose(out) == 0 && written ? 0 : 2;
 }

@@ -85,8 +85,7 @@ int main(int argc, char* argv[]) {
         std::perror(argv[2]);
         return 2;
     }
-    const bool written = kelvo::WritePpm(out, static_cast<int>(width), static_cast<int>(height), [&](int y) {
-        return pels.get() + static_cast<size_t>(y) * width;
-    });
+    const bool written =
+        kelvo::WritePpm(out, static_cast<int>(width), static_cast<int>(height), pels.get(), std::ptrdiff_t{width});
     return std::fclose(out) == 0 && written ? 0 : 2;
 }
