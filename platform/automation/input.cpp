@@ -63,12 +63,16 @@ std::optional<Target> TargetOf(HWND hwnd) {
     return target;
 }
 
+// Sends `e` to the target's native window, at the window's point `at`.
+void Inject(const Target& target, POINTL at, InputEvent e) {
+    e.window = target.native;
+    e.x = static_cast<int>(target.offset.x + at.x);
+    e.y = static_cast<int>(target.offset.y + at.y);
+    Display().Inject(e);
+}
+
 void Inject(const Target& target, EventType type, POINTL at, int button) {
-    Display().Inject(InputEvent{.type = type,
-                                .window = target.native,
-                                .button = button,
-                                .x = static_cast<int>(target.offset.x + at.x),
-                                .y = static_cast<int>(target.offset.y + at.y)});
+    Inject(target, at, InputEvent{.type = type, .button = button});
 }
 
 // A gesture of several events is aimed once, as a person's hand is: the
@@ -155,18 +159,16 @@ bool Drag(HWND hwnd, POINTL from, POINTL to, int steps) {
 }
 
 bool Wheel(HWND hwnd, POINTL at, int notchesUp, int notchesRight, Modifiers modifiers) {
-    POINTL offset{};
-    const display::WindowId native = NativeOf(hwnd, &offset);
-    if (native == 0 || !Mouse(EventType::MouseMove, hwnd, at, 0)) return false;
-    Display().Inject(InputEvent{.type = EventType::Wheel,
-                                .window = native,
-                                .shift = modifiers.shift,
-                                .ctrl = modifiers.ctrl,
-                                .alt = modifiers.alt,
-                                .x = static_cast<int>(offset.x + at.x),
-                                .y = static_cast<int>(offset.y + at.y),
-                                .scrollY = notchesUp,
-                                .scrollX = notchesRight});
+    const std::optional<Target> target = TargetOf(hwnd);
+    if (!target) return false;
+    Inject(*target, EventType::MouseMove, at, 0);
+    Inject(*target, at,
+           InputEvent{.type = EventType::Wheel,
+                      .shift = modifiers.shift,
+                      .ctrl = modifiers.ctrl,
+                      .alt = modifiers.alt,
+                      .scrollY = notchesUp,
+                      .scrollX = notchesRight});
     return true;
 }
 

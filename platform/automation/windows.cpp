@@ -1,5 +1,7 @@
 // Finding windows and reading their state, straight from the window table
 // (safe from any thread), and through the controls' own query messages.
+#include <optional>
+
 #include "automation/support.h"
 #include "display/display.h"
 #include "platform/host/automation.h"
@@ -12,6 +14,15 @@
 
 namespace platform::automation {
 namespace {
+
+// What the headless display holds of a top-level window's native window;
+// nullopt without the headless display or without a native window.
+std::optional<display::HeadlessDisplay::WindowState> NativeState(HWND topLevel) {
+    display::HeadlessDisplay* d = Headless();
+    const display::WindowId native = NativeOf(topLevel);
+    if (d == nullptr || native == 0) return std::nullopt;
+    return d->Query(native);
+}
 
 bool Matches(const window::WindowTable::Access& windows, const window::Window& w, const WindowQuery& q) {
     if (q.className && w.windowClass->name != *q.className) return false;
@@ -94,26 +105,17 @@ HWND FocusWindow() { return window::FocusWindow(); }
 HWND ActiveWindow() { return window::ActiveWindow(); }
 
 std::string NativeTitle(HWND topLevel) {
-    display::HeadlessDisplay* d = Headless();
-    const display::WindowId native = NativeOf(topLevel);
-    if (d == nullptr || native == 0) return {};
-    const auto state = d->Query(native);
+    const auto state = NativeState(topLevel);
     return state ? state->title : std::string();
 }
 
 bool HasNativeIcon(HWND topLevel) {
-    display::HeadlessDisplay* d = Headless();
-    const display::WindowId native = NativeOf(topLevel);
-    if (d == nullptr || native == 0) return false;
-    const auto state = d->Query(native);
+    const auto state = NativeState(topLevel);
     return state && state->icon.has_value();
 }
 
 ULONG NativeFrameParts(HWND topLevel) {
-    display::HeadlessDisplay* d = Headless();
-    const display::WindowId native = NativeOf(topLevel);
-    if (d == nullptr || native == 0) return 0;
-    const auto state = d->Query(native);
+    const auto state = NativeState(topLevel);
     return state ? state->frameParts : 0;
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "display/display.h"
+#include "display/pels.h"
 
 namespace platform::display {
 
@@ -19,7 +20,7 @@ public:
     static constexpr int kDesktopWidth = 1280;
     static constexpr int kDesktopHeight = 1024;
     static constexpr uint32_t kDesktopColour = 0x00808080;   // where no window is
-    static constexpr uint32_t kUnpaintedColour = 0x00FFFFFF;  // a window's pels before its first present
+    static constexpr uint32_t kUnpaintedColour = display::kUnpaintedColour;
 
     struct WindowState {
         WindowKind kind = WindowKind::Frame;

@@ -11,6 +11,8 @@ namespace platform::display {
 
 inline constexpr int64_t kMaxWindowSide = 32767;
 inline constexpr int64_t kMaxWindowPels = int64_t{1} << 26;
+// A window's pels before its first present, on every display.
+inline constexpr uint32_t kUnpaintedColour = 0x00FFFFFF;
 
 // Sides of 1 to kMaxWindowSide and no more than kMaxWindowPels pels in all.
 bool IsSaneWindowSize(int64_t width, int64_t height);

@@ -75,6 +75,9 @@ private:
     void ReportResize(WindowId id);
     void ReleaseResize(WindowId id);
     bool ReleaseDueResizes();
+    // The window's lower edge as the platform counts it, up from the
+    // desktop's bottom.
+    int BottomOf(const SdlWindow& w) const { return desktop_.cy - w.top - w.height; }
 
     VideoSubsystem video_;  // first member: torn down after every window
     SIZEL desktop_{};
@@ -252,7 +255,7 @@ void SdlDisplay::ReportResize(WindowId id) {
     if (w == nullptr) return;
     // The place and size the native window has now: moves made meanwhile
     // come with it.
-    ready_.push_back({.type = EventType::Resize, .window = id, .x = w->left, .y = desktop_.cy - w->top - w->height,
+    ready_.push_back({.type = EventType::Resize, .window = id, .x = w->left, .y = BottomOf(*w),
                       .width = w->width, .height = w->height});
 }
 
@@ -299,7 +302,7 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event) {
         w->left = event.data1;
         w->top = event.data2;
         if (!resizes_.Holds(id))
-            ready_.push_back({.type = EventType::Move, .window = id, .x = w->left, .y = desktop_.cy - w->top - w->height});
+            ready_.push_back({.type = EventType::Move, .window = id, .x = w->left, .y = BottomOf(*w)});
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
         ready_.push_back({.type = EventType::Maximise, .window = id});
@@ -341,7 +344,7 @@ void SdlDisplay::Handle(const SDL_Event& event) {
         return;
     }
     if (event.type == SDL_SYSWMEVENT) {
-        keys_.SetInFocusChange(KindOfNativeEvent(event.syswm.msg) == NativeEvent::FocusChange);
+        keys_.SetInFocusChange(IsFocusChange(event.syswm.msg));
         return;
     }
     if (event.type != SDL_TEXTINPUT) keys_.Flush(ready_);

@@ -42,20 +42,14 @@ void TolerateLostWakeEvents() {
 #endif
 }
 
-NativeEvent KindOfNativeEvent(const SDL_SysWMmsg* message) {
+bool IsFocusChange(const SDL_SysWMmsg* message) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return NativeEvent::Other;
-    switch (message->msg.x11.event.type) {
-    case KeyPress:
-    case KeyRelease: return NativeEvent::Key;
-    case FocusIn:
-    case FocusOut:
-    case KeymapNotify: return NativeEvent::FocusChange;
-    default: return NativeEvent::Other;
-    }
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
+    const int type = message->msg.x11.event.type;
+    return type == FocusIn || type == FocusOut || type == KeymapNotify;
 #else
     (void)message;
-    return NativeEvent::Other;
+    return false;
 #endif
 }
 

@@ -35,12 +35,11 @@ void RequestActivation(SDL_Window* window);
 // pull-down must not take it.
 void ShowWithoutFocus(SDL_Window* window);
 
-// What the X event behind an SDL_SYSWMEVENT was. While SDL handles a change
-// of the X input focus it makes up key presses and releases, to bring its
-// own key map in line with the server's; they follow a FocusChange, where
-// every key the server sent follows a Key.
-enum class NativeEvent { Other, Key, FocusChange };
-NativeEvent KindOfNativeEvent(const SDL_SysWMmsg* message);
+// Whether the X event behind an SDL_SYSWMEVENT is a change of the X input
+// focus. While SDL handles one it makes up key presses and releases, to bring
+// its own key map in line with the server's; they follow such an event, where
+// every key the server sent follows another one.
+bool IsFocusChange(const SDL_SysWMmsg* message);
 
 // Lets a wake event that SDL sends to a window already gone be lost quietly
 // instead of ending the process; call once the video subsystem is up.

@@ -11,8 +11,6 @@
 namespace platform::display {
 namespace {
 
-constexpr uint32_t kUnpaintedColour = 0x00FFFFFF;
-
 struct SurfaceDeleter {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };

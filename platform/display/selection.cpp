@@ -8,14 +8,10 @@
 #include "common/no_destructor.h"
 #include "display/display.h"
 #include "display/headless.h"
+#include "display/sdl.h"
 #include "platform/host/display.h"
 
 namespace platform::display {
-
-// The sdl display lives in a library of its own (kelvo_display_sdl), linked
-// only into programs that show real windows; in every other program this weak
-// reference stays null and only the headless display exists.
-[[gnu::weak]] std::unique_ptr<Display> OpenSdlDisplay(std::string* error);
 
 namespace {
 

@@ -12,7 +12,6 @@ bool ColourTable::Matches(std::span<const RGB, 256> colours) const {
 }
 
 void ColourTable::Set(std::span<const RGB, 256> colours) {
-    if (Matches(colours)) return;
     std::copy(colours.begin(), colours.end(), entries.begin());
     pels = MakePelTable(colours);
     given = true;
@@ -31,8 +30,10 @@ void BitmapStore::StoreIndexedLines(int32_t first, int32_t count, size_t width, 
     const auto lineLength = static_cast<size_t>(width_);
     // The first table given becomes the bitmap's; a line with another one
     // cannot keep its indices beside the earlier lines'.
-    if (indexed_ && table_.given && !table_.Matches(colours)) ConvertIndices();
-    table_.Set(colours);
+    if (!table_.Matches(colours)) {
+        if (indexed_ && table_.given) ConvertIndices();
+        table_.Set(colours);
+    }
     if (indexed_ && !pendingFill_) {
         // A copy of these indices that waits keeps them as they were.
         if (indexed_.use_count() > 1) indexed_ = std::make_shared<PelBuffer<uint8_t>>(*indexed_);

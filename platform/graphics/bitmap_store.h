@@ -38,6 +38,7 @@ struct ColourTable {
 
     // False when `colours` differ from a table already given.
     bool Matches(std::span<const RGB, 256> colours) const;
+    // Takes `colours` and builds their pels; callers ask Matches first.
     void Set(std::span<const RGB, 256> colours);
 };
 

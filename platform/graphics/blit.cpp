@@ -1,6 +1,5 @@
-// Three-point blit: one clipping computation in 64-bit arithmetic (points
-// may lie anywhere in the int32 range), then one row copy per row, in an
-// order that also serves a copy within one surface.
+// Three-point blit: the clipping computation, in 64-bit arithmetic (points
+// may lie anywhere in the int32 range), and the copy between surfaces.
 #include "graphics/blit.h"
 
 #include <algorithm>

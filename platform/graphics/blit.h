@@ -27,6 +27,8 @@ Rect Blit(Surface& target, const Rect& targetRect, const Rect& clip, const Surfa
 // The same from any source of `sourceBounds`: copyRow(x, y, count, out) puts
 // `count` source pels of line y from column x on, as 32-bit pels, at `out` in
 // the target. `sameSurface` says that the source is the target surface itself.
+// One clipping computation, then one row copy per row, in an order that also
+// serves a copy within one surface.
 template <typename CopyRow>
 Rect BlitRows(Surface& target, const Rect& targetRect, const Rect& clip, const Rect& sourceBounds, Point sourceOrigin,
               bool sameSurface, CopyRow&& copyRow) {

@@ -24,6 +24,9 @@ struct Destination {
     std::shared_ptr<Bitmap> bitmap;        // memory PS
     std::shared_ptr<WindowTarget> window;  // window PS
     std::optional<Rect> paintClip;         // PS coordinates
+
+    // The part of `bounds` that may be drawn: within the paint clip, if any.
+    Rect Clipped(const Rect& bounds) const { return paintClip ? Intersect(bounds, *paintClip) : bounds; }
 };
 
 Destination Resolve(HPS hps) {
@@ -58,7 +61,7 @@ bool DrawInto(const Destination& d, Bitmap* source, Paint&& paint, Prepare&& pre
     if (d.bitmap != nullptr) {
         Bitmap& target = *d.bitmap;
         const Rect bounds = target.store.Bounds();
-        const Rect clip = d.paintClip ? Intersect(bounds, *d.paintClip) : bounds;
+        const Rect clip = d.Clipped(bounds);
         auto draw = [&] { paint(prepare(target.store, clip), 0, 0, clip); };
         if (source == nullptr || source == &target) {
             std::lock_guard lock(target.pelsMutex);
@@ -94,10 +97,9 @@ bool DrawInto(const Destination& d, Bitmap* source, Paint&& paint, Prepare&& pre
 bool FillWholeBitmap(const Destination& d, const Rect& rect, uint32_t pel) {
     if (d.bitmap == nullptr) return false;
     const Rect bounds = d.bitmap->store.Bounds();
-    const Rect clip = d.paintClip ? Intersect(bounds, *d.paintClip) : bounds;
+    const Rect clip = d.Clipped(bounds);
     const Rect filled = Intersect(rect, clip);
-    if (filled.left != 0 || filled.bottom != 0 || filled.right != bounds.right || filled.top != bounds.top)
-        return false;
+    if (filled != bounds) return false;
     std::lock_guard lock(d.bitmap->pelsMutex);
     d.bitmap->store.DeferFill(pel);
     return true;
@@ -182,7 +184,7 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
         Bitmap& to = *d.bitmap;
         std::scoped_lock lock(from.pelsMutex, to.pelsMutex);
         const Rect bounds = to.store.Bounds();
-        const Rect clip = d.paintClip ? Intersect(bounds, *d.paintClip) : bounds;
+        const Rect clip = d.Clipped(bounds);
         const Rect area = BlitArea(target, clip, bounds, origin, sourceBounds);
         const Point at{static_cast<int32_t>(int64_t{origin.x} + (int64_t{area.left} - target.left)),
                        static_cast<int32_t>(int64_t{origin.y} + (int64_t{area.bottom} - target.bottom))};

@@ -20,15 +20,13 @@ std::shared_ptr<graphics::Bitmap> FindBitmap(HBITMAP hbm) {
 }  // namespace
 
 std::optional<BitmapPels> ReadBitmap(HBITMAP hbm) {
-    const std::shared_ptr<graphics::Bitmap> bitmap = FindBitmap(hbm);
-    if (bitmap == nullptr) return std::nullopt;
-    std::lock_guard lock(bitmap->pelsMutex);
-    const graphics::BitmapStore& store = bitmap->store;
-    BitmapPels pels{store.Width(), store.Height(), {}};
-    const auto width = static_cast<size_t>(store.Width());
-    pels.pels.resize(width * static_cast<size_t>(store.Height()));
-    for (int32_t y = 0; y < store.Height(); ++y)
-        store.ReadPels(0, y, width, pels.pels.data() + static_cast<size_t>(y) * width);
+    std::optional<BitmapPels> pels;
+    ReadBitmapLines(hbm, [&pels](int width, int height, const LineReader& read) {
+        pels.emplace(BitmapPels{width, height, {}});
+        const auto lineLength = static_cast<size_t>(width);
+        pels->pels.resize(lineLength * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y) read(y, pels->pels.data() + static_cast<size_t>(y) * lineLength);
+    });
     return pels;
 }
 

@@ -40,10 +40,9 @@ void Record(HAB hab, Error error);
 
 struct Bitmap {
     Bitmap(HAB owner, USHORT bits, int32_t width, int32_t height)
-        : hab(owner), bitCount(bits), store(bits, width, height) {}
+        : hab(owner), store(bits, width, height) {}
 
     const HAB hab;
-    const USHORT bitCount;
     std::mutex pelsMutex;  // guards the store's pels; the size never changes
     BitmapStore store;
     HPS selectedIn = 0;  // registry mutex

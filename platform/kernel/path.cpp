@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "common/no_destructor.h"
 #include "platform/host/kernel.h"
@@ -27,6 +28,17 @@ Root& root() {
 // Anything else that merely starts with a letter and a colon is a name.
 bool HasDrivePrefix(std::string_view name) {
     return name.size() >= 2 && name[1] == ':' && (name.size() == 2 || name[2] == '\\');
+}
+
+// The part of a host path below drive C's root folder (the whole path when
+// the root is "/"); nullopt when the path lies outside that folder.
+std::optional<std::string_view> BelowDriveRoot(std::string_view hostPath) {
+    const std::string drive = DriveRoot();
+    if (drive == "/") return hostPath;
+    if (hostPath.substr(0, drive.size()) != drive || (hostPath.size() > drive.size() && hostPath[drive.size()] != '/'))
+        return std::nullopt;
+    hostPath.remove_prefix(drive.size());
+    return hostPath;
 }
 
 }  // namespace
@@ -79,10 +91,8 @@ Result<std::string> MapPath(PCSZ name) {
 }
 
 std::string ToDriveRelative(std::string_view hostDirectory) {
-    const std::string drive = DriveRoot();
-    if (drive != "/" && hostDirectory.substr(0, drive.size()) == drive &&
-        (hostDirectory.size() == drive.size() || hostDirectory[drive.size()] == '/'))
-        hostDirectory.remove_prefix(drive.size());
+    // A folder outside the drive keeps its whole path.
+    hostDirectory = BelowDriveRoot(hostDirectory).value_or(hostDirectory);
     while (!hostDirectory.empty() && hostDirectory.front() == '/') hostDirectory.remove_prefix(1);
     while (!hostDirectory.empty() && hostDirectory.back() == '/') hostDirectory.remove_suffix(1);
     std::string text(hostDirectory);
@@ -115,15 +125,10 @@ std::optional<std::string> ProgramPath(const std::string& hostPath) {
         if (name.size() >= 2 && name[1] == ':') name.insert(0, ".\\");
         return name;
     }
-    const std::string drive = platform::kernel::DriveRoot();
-    std::string_view rest(hostPath);
-    if (drive != "/") {
-        if (rest.substr(0, drive.size()) != drive || (rest.size() > drive.size() && rest[drive.size()] != '/'))
-            return std::nullopt;
-        rest.remove_prefix(drive.size());
-    }
-    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-    std::string name(rest);
+    std::optional<std::string_view> rest = platform::kernel::BelowDriveRoot(hostPath);
+    if (!rest) return std::nullopt;
+    while (!rest->empty() && rest->front() == '/') rest->remove_prefix(1);
+    std::string name(*rest);
     SwapSeparators(name);
     return "C:\\" + name;
 }

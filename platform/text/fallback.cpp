@@ -5,13 +5,11 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "common/no_destructor.h"
-#include "text/font_file.h"
 #include "text/fontconfig_ptr.h"
 
 namespace platform::text {
@@ -29,7 +27,6 @@ struct Candidate {
 struct Fallbacks {
     std::mutex mutex;
     bool asked = false;
-    FcConfigPtr config;
     FcFontSetPtr sorted;
     std::vector<Candidate> candidates;
     std::unordered_map<char32_t, std::optional<FontFile>> answers;
@@ -38,16 +35,16 @@ struct Fallbacks {
     void AskOnce() {
         if (asked) return;
         asked = true;
-        config.reset(FcInitLoadConfigAndFonts());
-        if (!config) return;
+        FcConfig* config = SharedFontConfig();
+        if (config == nullptr) return;
         FcPatternPtr pattern(FcPatternCreate());
         if (!pattern) return;
         FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-        DescribeFontFace(config.get(), pattern.get());
+        DescribeFontFace(config, pattern.get());
         FcResult result = FcResultNoMatch;
         // Untrimmed: a font is a candidate even where an earlier one covers
         // most of what it has.
-        sorted.reset(FcFontSort(config.get(), pattern.get(), FcFalse, nullptr, &result));
+        sorted.reset(FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
         if (!sorted) return;
         for (int i = 0; i < sorted->nfont; ++i) {
             FcPattern* font = sorted->fonts[i];

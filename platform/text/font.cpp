@@ -61,7 +61,6 @@ uint32_t Blend(uint32_t under, uint32_t over, unsigned alpha) {
 struct Font::Face {
     std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library;
     std::unique_ptr<FT_FaceRec_, FaceDeleter> face;
-    int pixelSize = 0;
     std::mutex mutex;
     std::unordered_map<char32_t, Glyph> glyphs;
     // The other fonts opened at this size for characters DejaVu Sans lacks;
@@ -75,7 +74,9 @@ struct Font::Face {
         FT_Face loaded = nullptr;
         if (FT_New_Face(library.get(), file.path.c_str(), file.index, &loaded) != 0) loaded = nullptr;
         std::unique_ptr<FT_FaceRec_, FaceDeleter> owned(loaded);
-        if (loaded != nullptr && (!FT_IS_SCALABLE(loaded) || FT_Set_Pixel_Sizes(loaded, 0, static_cast<FT_UInt>(pixelSize)) != 0))
+        // At the pixel size DejaVu Sans was opened at.
+        const FT_UInt pixelSize = face->size->metrics.y_ppem;
+        if (loaded != nullptr && (!FT_IS_SCALABLE(loaded) || FT_Set_Pixel_Sizes(loaded, 0, pixelSize) != 0))
             owned.reset();
         fallbacks.emplace_back(file, std::move(owned));
         return fallbacks.back().second.get();
@@ -164,7 +165,6 @@ std::unique_ptr<Font> Font::Open(int pixelSize, std::string* error) {
     FT_Face loaded = nullptr;
     if (FT_New_Face(library, file->c_str(), 0, &loaded) != 0) return fail("FreeType cannot read " + *file);
     face->face.reset(loaded);
-    face->pixelSize = pixelSize;
     if (!FT_IS_SCALABLE(loaded) || FT_Set_Pixel_Sizes(loaded, 0, static_cast<FT_UInt>(pixelSize)) != 0)
         return fail("FreeType cannot scale " + *file);
     return std::unique_ptr<Font>(new Font(std::move(face)));

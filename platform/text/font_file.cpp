@@ -6,22 +6,22 @@
 #include <fontconfig/fontconfig.h>
 
 #include <filesystem>
-#include <memory>
 #include <string_view>
 
+#include "common/no_destructor.h"
 #include "text/fontconfig_ptr.h"
 
 namespace platform::text {
 namespace {
 
 std::optional<std::string> AskFontconfig() {
-    FcConfigPtr config(FcInitLoadConfigAndFonts());
-    if (!config) return std::nullopt;
+    FcConfig* config = SharedFontConfig();
+    if (config == nullptr) return std::nullopt;
     FcPatternPtr pattern(FcPatternCreate());
     if (!pattern) return std::nullopt;
-    DescribeFontFace(config.get(), pattern.get());
+    DescribeFontFace(config, pattern.get());
     FcResult result = FcResultNoMatch;
-    FcPatternPtr match(FcFontMatch(config.get(), pattern.get(), &result));
+    FcPatternPtr match(FcFontMatch(config, pattern.get(), &result));
     if (!match || result != FcResultMatch) return std::nullopt;
 
     FcChar8* family = nullptr;
@@ -34,6 +34,11 @@ std::optional<std::string> AskFontconfig() {
 }
 
 }  // namespace
+
+FcConfig* SharedFontConfig() {
+    static NoDestructor<FcConfigPtr> config(FcInitLoadConfigAndFonts());
+    return config->get();
+}
 
 void DescribeFontFace(FcConfig* config, FcPattern* pattern) {
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFontFamily));

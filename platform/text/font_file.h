@@ -2,8 +2,6 @@
 // face for every display and every text.
 #pragma once
 
-#include <fontconfig/fontconfig.h>
-
 #include <optional>
 #include <string>
 
@@ -16,9 +14,5 @@ inline constexpr const char* kFontFallbackPath = "/usr/share/fonts/truetype/deja
 // Debian's fonts-dejavu-core installs. Empty, with the reason in *error, when
 // neither has it.
 std::optional<std::string> FindFontFile(std::string* error);
-
-// Fills a fontconfig pattern that asks for the regular DejaVu Sans, with the
-// configuration's and the default substitutions made, ready for matching.
-void DescribeFontFace(FcConfig* config, FcPattern* pattern);
 
 }  // namespace platform::text

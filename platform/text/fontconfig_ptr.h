@@ -1,4 +1,5 @@
-// Owning pointers for fontconfig's objects.
+// Owning pointers for fontconfig's objects, and the questions the text
+// layer asks of fontconfig in common.
 #pragma once
 
 #include <fontconfig/fontconfig.h>
@@ -19,5 +20,13 @@ struct FcFontSetDeleter {
 using FcConfigPtr = std::unique_ptr<FcConfig, FcConfigDeleter>;
 using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
 using FcFontSetPtr = std::unique_ptr<FcFontSet, FcFontSetDeleter>;
+
+// The process's one fontconfig configuration, loaded on the first call (from
+// any thread) and kept; null when fontconfig cannot load one.
+FcConfig* SharedFontConfig();
+
+// Fills a fontconfig pattern that asks for the regular DejaVu Sans, with the
+// configuration's and the default substitutions made, ready for matching.
+void DescribeFontFace(FcConfig* config, FcPattern* pattern);
 
 }  // namespace platform::text

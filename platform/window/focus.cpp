@@ -88,6 +88,18 @@ HWND Successor(HWND goneOwner) {
     return 0;
 }
 
+// Asks the display to activate `native`, first noting the activation it will
+// echo back so that the echo is not taken for the user's own.
+void ActivateNative(display::Display& d, display::WindowId native) {
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        if (s.echoes.size() == kMaxEchoes) s.echoes.pop_front();
+        s.echoes.push_back(native);
+    }
+    d.Activate(native);
+}
+
 }  // namespace
 
 HWND FocusWindow() {
@@ -120,15 +132,7 @@ void Activate(HWND top, bool giveFocus) {
     }
     if (old != top) {
         if (old != 0) SendMessage(old, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(top));
-        if (display::Display* d = display::Current(); d != nullptr && info.native != 0) {
-            {
-                State& s = state();
-                std::lock_guard lock(s.mutex);
-                if (s.echoes.size() == kMaxEchoes) s.echoes.pop_front();
-                s.echoes.push_back(info.native);
-            }
-            d->Activate(info.native);
-        }
+        if (display::Display* d = display::Current(); d != nullptr && info.native != 0) ActivateNative(*d, info.native);
         SendMessage(top, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(old));
     }
     if (!giveFocus || ActiveWindow() != top) return;
@@ -176,13 +180,7 @@ void ReassertActive() {
     const TopInfo info = DescribeTop(ActiveWindow());
     display::Display* d = display::Current();
     if (!info.exists || info.native == 0 || d == nullptr) return;
-    {
-        State& s = state();
-        std::lock_guard lock(s.mutex);
-        if (s.echoes.size() == kMaxEchoes) s.echoes.pop_front();
-        s.echoes.push_back(info.native);
-    }
-    d->Activate(info.native);
+    ActivateNative(*d, info.native);
 }
 
 bool SetCapture(HWND hwnd) {

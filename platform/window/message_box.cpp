@@ -88,7 +88,7 @@ std::string RunSummaryText(const RunSummary& summary) {
 ReportRuns::Step ReportRuns::Next(HWND owner, std::string_view caption, std::string_view text) {
     Step step;
     if (length_ == 0 || owner != owner_ || caption != caption_ || text != text_) {
-        step.endedRun = Close();
+        step.endedRun = End();
         owner_ = owner;
         caption_ = caption;
         text_ = text;
@@ -98,9 +98,7 @@ ReportRuns::Step ReportRuns::Next(HWND owner, std::string_view caption, std::str
     return step;
 }
 
-std::optional<RunSummary> ReportRuns::End() { return Close(); }
-
-std::optional<RunSummary> ReportRuns::Close() {
+std::optional<RunSummary> ReportRuns::End() {
     std::optional<RunSummary> summary;
     if (length_ > kShownPerRun) summary = RunSummary{owner_, caption_, text_, length_ - kShownPerRun};
     length_ = 0;

@@ -23,12 +23,10 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/host/window.h"
 #include "platform/window.h"
@@ -71,8 +69,6 @@ public:
     bool Open() const { return length_ != 0; }
 
 private:
-    std::optional<RunSummary> Close();
-
     HWND owner_ = 0;
     std::string caption_;
     std::string text_;

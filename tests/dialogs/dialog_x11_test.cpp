@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The pels the platform drew for a top-level window, top row first.
-std::optional<kelvo::test::Picture> DrawnPels(HWND top) {
+std::optional<Picture> DrawnPels(HWND top) {
     std::shared_ptr<platform::window::TopLevel> t;
     {
         auto windows = platform::window::Windows().Lock();
@@ -31,7 +31,7 @@ std::optional<kelvo::test::Picture> DrawnPels(HWND top) {
         t = w->topLevel;
     }
     std::lock_guard lock(t->mutex);
-    kelvo::test::Picture p{t->surface.width, t->surface.height, {}};
+    Picture p{t->surface.width, t->surface.height, {}};
     for (int y = p.height - 1; y >= 0; --y) {
         for (int x = 0; x < p.width; ++x) p.pels.push_back(t->surface.At(x, y));
     }
@@ -40,9 +40,9 @@ std::optional<kelvo::test::Picture> DrawnPels(HWND top) {
 
 TEST(DialogOnScreen, ShowsWhatWasDrawnAndTakesRealKeys) {
     std::string why;
-    const auto server = kelvo::test::Xvfb::Start(&why);
+    const auto server = Xvfb::Start(&why);
     if (!server) KELVO_NO_REAL_DISPLAY("no X server to run native windows in: " << why);
-    if (const std::string missing = kelvo::test::MissingTool({"xdotool", "import"}); !missing.empty())
+    if (const std::string missing = MissingTool({"xdotool", "import"}); !missing.empty())
         KELVO_NO_REAL_DISPLAY(missing);
     server->Export();
     setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -82,9 +82,9 @@ TEST(DialogOnScreen, ShowsWhatWasDrawnAndTakesRealKeys) {
         while (std::chrono::steady_clock::now() < deadline && (wrong != 0 || facePels <= allPels / 2)) {
             std::this_thread::sleep_for(50ms);
             const auto drawn = DrawnPels(dialog);
-            const auto screen = kelvo::test::Screenshot(&failure);
+            const auto screen = Screenshot(&failure);
             if (!drawn || !screen) continue;
-            const kelvo::test::Picture shown = kelvo::test::Crop(*screen, d.xLeft, desktop.yTop - d.yTop,
+            const Picture shown = Crop(*screen, d.xLeft, desktop.yTop - d.yTop,
                                                                  d.xRight - d.xLeft, d.yTop - d.yBottom);
             if (shown.width != drawn->width || shown.height != drawn->height) continue;
             wrong = 0;
@@ -95,7 +95,7 @@ TEST(DialogOnScreen, ShowsWhatWasDrawnAndTakesRealKeys) {
                 facePels += drawn->pels[i] == platform::window::look::kFace;
             }
         }
-        kelvo::test::RunX11Tool({"xdotool", "key", "Return"});
+        RunX11Tool({"xdotool", "key", "Return"});
     });
     const USHORT result = WinDlgBox(HWND_DESKTOP, client, TestDlgProc, 0, kAllKinds, nullptr);
     helper.join();

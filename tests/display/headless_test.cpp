@@ -14,22 +14,24 @@ using namespace platform::display;
 
 namespace {
 
+namespace graphics = platform::graphics;
+
 using namespace std::chrono_literals;
-using platform::graphics::Surface;
+using graphics::Surface;
 
 constexpr uint32_t kRed = 0x00FF0000;
 constexpr uint32_t kBlue = 0x000000FF;
 
 uint32_t At(const Surface& s, int x, int y) { return s.pels[static_cast<size_t>(y * s.width + x)]; }
 
-WindowId Make(HeadlessDisplay& d, platform::graphics::Rect bounds, WindowKind kind = WindowKind::Frame) {
+WindowId Make(HeadlessDisplay& d, graphics::Rect bounds, WindowKind kind = WindowKind::Frame) {
     std::string error;
     const WindowId id = d.CreateWindow({.kind = kind, .bounds = bounds, .title = "w"}, &error);
     EXPECT_NE(id, 0u) << error;
     return id;
 }
 
-WindowId MakeShown(HeadlessDisplay& d, platform::graphics::Rect bounds, uint32_t colour, WindowKind kind = WindowKind::Frame) {
+WindowId MakeShown(HeadlessDisplay& d, graphics::Rect bounds, uint32_t colour, WindowKind kind = WindowKind::Frame) {
     const WindowId id = Make(d, bounds, kind);
     const Surface pels(bounds.right - bounds.left, bounds.top - bounds.bottom, colour);
     EXPECT_TRUE(d.Present(id, pels, pels.Bounds()));
@@ -82,7 +84,7 @@ TEST(Headless, PresentPushesOnlyTheDamagedPart) {
             ASSERT_EQ(At(s, x, y), x >= 5 && x < 8 && y >= 2 && y < 4 ? kBlue : kRed) << x << "," << y;
 
     // Damage past the edges, or a smaller surface, is clipped.
-    ASSERT_TRUE(d.Present(id, platform::graphics::Surface(3, 3, kBlue), {-10, -10, 100, 100}));
+    ASSERT_TRUE(d.Present(id, graphics::Surface(3, 3, kBlue), {-10, -10, 100, 100}));
     EXPECT_EQ(At(*d.SnapshotWindow(id), 2, 2), kBlue);
     EXPECT_EQ(At(*d.SnapshotWindow(id), 3, 3), kRed) << "beyond the smaller surface";
     EXPECT_EQ(At(*d.SnapshotWindow(id), 5, 2), kBlue) << "from the earlier present";
@@ -124,7 +126,7 @@ TEST(Headless, UnknownWindowsAndBadSizesFailCleanly) {
     }
     const WindowId id = Make(d, {0, 0, 10, 10});
     std::string error;
-    for (const platform::graphics::Rect bad : {platform::graphics::Rect{0, 0, 0, 10}, platform::graphics::Rect{5, 5, 4, 6}, platform::graphics::Rect{0, 0, 40000, 1}, platform::graphics::Rect{0, 0, 30000, 30000}}) {
+    for (const graphics::Rect bad : {graphics::Rect{0, 0, 0, 10}, graphics::Rect{5, 5, 4, 6}, graphics::Rect{0, 0, 40000, 1}, graphics::Rect{0, 0, 30000, 30000}}) {
         EXPECT_EQ(d.CreateWindow({.bounds = bad}, &error), 0u);
         EXPECT_FALSE(d.SetBounds(id, bad));
     }

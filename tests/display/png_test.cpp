@@ -12,9 +12,11 @@ using namespace platform::display;
 
 namespace {
 
+namespace graphics = platform::graphics;
+
 TEST(PngWriter, RoundTripKeepsEveryPelWithTheTopRowFirst) {
     // Asymmetric on both axes, so a flip or a transposition shows.
-    platform::graphics::Surface s(7, 5, 0);
+    graphics::Surface s(7, 5, 0);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
             s.pels[static_cast<size_t>(y * 7 + x)] = static_cast<uint32_t>((x * 37) << 16 | (y * 51) << 8 | (x + y) * 11);
@@ -34,13 +36,13 @@ TEST(PngWriter, RoundTripKeepsEveryPelWithTheTopRowFirst) {
 
 TEST(PngWriter, RefusesWhatItCannotWrite) {
     kelvo::test::TempDir folder;
-    platform::graphics::Surface empty;
-    platform::graphics::Surface short_pels(4, 4, 0);
-    short_pels.pels = platform::graphics::PelBuffer<uint32_t>(15);
-    const platform::graphics::Surface fine(2, 2, 0x123456);
+    graphics::Surface empty;
+    graphics::Surface short_pels(4, 4, 0);
+    short_pels.pels = graphics::PelBuffer<uint32_t>(15);
+    const graphics::Surface fine(2, 2, 0x123456);
     struct Case {
         const char* name;
-        const platform::graphics::Surface& surface;
+        const graphics::Surface& surface;
         std::string path;
     } cases[] = {
         {"empty surface", empty, folder.File("a.png")},

@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int X11(const std::vector<std::string>& argv, std::string* out = nullptr) { return kelvo::test::RunX11Tool(argv, out); }
+int X11(const std::vector<std::string>& argv, std::string* out = nullptr) { return RunX11Tool(argv, out); }
 
 bool IsModifier(VirtualKey key) { return key == VirtualKey::Shift || key == VirtualKey::Ctrl || key == VirtualKey::Alt; }
 
@@ -91,9 +91,9 @@ TEST_F(SdlDisplayTest, NativeTitleKeysClicksAndPels) {
     Collect([](const std::vector<InputEvent>&) { return false; }, 300ms);  // let exposes settle
 
     std::string why;
-    const std::optional<Picture> screen = kelvo::test::Screenshot(&why);
+    const std::optional<Picture> screen = Screenshot(&why);
     ASSERT_TRUE(screen) << why;
-    const Picture shown = kelvo::test::Crop(*screen, 100, 1024 - 320, 160, 120);
+    const Picture shown = Crop(*screen, 100, 1024 - 320, 160, 120);
     ASSERT_EQ(shown.width, 160);
     ASSERT_EQ(shown.height, 120);
     for (int row = 0; row < 120; ++row)

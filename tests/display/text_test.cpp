@@ -15,7 +15,9 @@ using namespace platform::text;
 
 namespace {
 
-using platform::graphics::Surface;
+namespace graphics = platform::graphics;
+
+using graphics::Surface;
 
 constexpr uint32_t kPaper = 0x00FFFFFF;
 constexpr uint32_t kInk = 0x00102030;
@@ -29,7 +31,7 @@ const Font& Font13() {
 
 struct Ink {
     int count = 0;
-    platform::graphics::Rect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    graphics::Rect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 };
 
 Ink InkOf(const Surface& s) {
@@ -44,13 +46,13 @@ Ink InkOf(const Surface& s) {
     return ink;
 }
 
-Surface Drawn(std::string_view text, const platform::graphics::Rect& clip, size_t mnemonic = kNoMnemonic) {
+Surface Drawn(std::string_view text, const graphics::Rect& clip, size_t mnemonic = kNoMnemonic) {
     Surface s = Surface(200, 40, kPaper);
     Font13().Draw(s, text, 10, 15, kInk, clip, mnemonic);
     return s;
 }
 
-constexpr platform::graphics::Rect kAll{0, 0, 200, 40};
+constexpr graphics::Rect kAll{0, 0, 200, 40};
 
 TEST(Utf8, DecodesValidAndReplacesInvalidBytesOneByOne) {
     struct Case {
@@ -138,7 +140,7 @@ TEST(Font, DrawsInkOnlyInsideTheTextBoxAndTheClip) {
     EXPECT_TRUE(blended);
 
     // Clipped to the left half: the same pels there, paper elsewhere.
-    const platform::graphics::Rect clip{0, 0, 40, 40};
+    const graphics::Rect clip{0, 0, 40, 40};
     const Surface half = Drawn("Kelvo gypsy", clip);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 200; ++x) {
@@ -149,8 +151,8 @@ TEST(Font, DrawsInkOnlyInsideTheTextBoxAndTheClip) {
 
 TEST(Font, ClipBeyondTheSurfaceIsSafe) {
     Surface s = Surface(8, 8, kPaper);
-    Font13().Draw(s, "WWWWWWWW", -30, 4, kInk, platform::graphics::Rect{-100, -100, 100, 100});
-    Font13().Draw(s, "WWWW", 2, 4, kInk, platform::graphics::Rect{5, 5, 2, 2});  // empty clip
+    Font13().Draw(s, "WWWWWWWW", -30, 4, kInk, graphics::Rect{-100, -100, 100, 100});
+    Font13().Draw(s, "WWWW", 2, 4, kInk, graphics::Rect{5, 5, 2, 2});  // empty clip
     EXPECT_GT(InkOf(s).count, 0);
     Surface malformed;
     malformed.width = 10;

@@ -4,9 +4,7 @@
 // from the X server, pels from screenshots of the root window.
 #pragma once
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +25,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support-x11/screen.h"
 #include "support-x11/real_display.h"
+#include "support-x11/screen.h"
+#include "support-x11/spawn.h"
 #include "support/gif_writer.h"
 #include "support/picture.h"
 #include "support/run_tool.h"
@@ -84,22 +83,8 @@ struct Rect {
 class Viewer {
 public:
     static std::unique_ptr<Viewer> Start(const std::filesystem::path& folder, const std::string& log) {
-        const pid_t parent = getpid();
-        const pid_t pid = fork();
+        const pid_t pid = SpawnChild({KELVO_BINARY}, log, folder);
         if (pid < 0) return nullptr;
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent) _exit(127);
-            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out >= 0) {
-                dup2(out, STDOUT_FILENO);
-                dup2(out, STDERR_FILENO);
-            }
-            unsetenv("WAYLAND_DISPLAY");
-            if (chdir(folder.c_str()) != 0) _exit(126);
-            execl(KELVO_BINARY, KELVO_BINARY, static_cast<char*>(nullptr));
-            _exit(127);
-        }
         return std::unique_ptr<Viewer>(new Viewer(pid));
     }
     ~Viewer() {

@@ -23,9 +23,6 @@
 namespace kelvo::test {
 namespace {
 
-using kelvo::DecodedFile;
-using kelvo::DecodeGifFile;
-
 // Index i is the colour 0x0000i0 with a red mark, index 0 and the last one
 // stand out: distinct enough to tell every index apart in a pel.
 std::vector<Rgb> Palette(int entries) {
@@ -44,7 +41,7 @@ class DecodeTest : public ::testing::Test {
 protected:
     DecodedFile Decode(const std::vector<uint8_t>& bytes, const std::string& name = "PICTURE.GIF") {
         const std::string path = dir_.File(name);
-        EXPECT_TRUE(kelvo::test::SaveBytes(path, bytes));
+        EXPECT_TRUE(SaveBytes(path, bytes));
         return DecodeGifFile(path);
     }
 
@@ -66,7 +63,7 @@ protected:
         return texts;
     }
 
-    kelvo::test::TempDir dir_;
+    TempDir dir_;
 };
 
 TEST_F(DecodeTest, ImageLandsAtItsPlaceWithItsAddedColumnsAndTheRestInTheBackground) {
@@ -110,7 +107,7 @@ TEST_F(DecodeTest, BandLinesThatNoLineReachedShowPaletteEntryZero) {
     for (const bool interlaced : {false, true}) {
         SCOPED_TRACE(interlaced ? "interlaced" : "plain");
         GifWriter gif;
-        gif.Header(8, 4, Palette(4), 3).Image({.width = 8, .height = 4, .flags = kelvo::test::ImageFlags(false, interlaced, 2)});
+        gif.Header(8, 4, Palette(4), 3).Image({.width = 8, .height = 4, .flags = ImageFlags(false, interlaced, 2)});
         gif.Pixels(2, Filled(8, 1, 2)).Trailer();  // one line of the four
         const DecodedFile d = Decode(gif.Bytes());
         ASSERT_EQ(d.outcome, DecodedFile::Outcome::accepted);
@@ -125,13 +122,13 @@ TEST_F(DecodeTest, InterlacedRowsLandInTheFourPassOrder) {
     for (int height = 1; height <= 10; ++height) {
         SCOPED_TRACE("height " + std::to_string(height));
         // Line k of the file has index k + 1.
-        const std::vector<int> order = kelvo::test::InterlacedRows(height);
+        const std::vector<int> order = InterlacedRows(height);
         std::vector<uint8_t> indices;
         for (int k = 0; k < height; ++k)
             for (int x = 0; x < 8; ++x) indices.push_back(static_cast<uint8_t>(k + 1));
         GifWriter gif;
         gif.Header(8, static_cast<uint16_t>(height), Palette(16), 0);
-        gif.Image({.width = 8, .height = static_cast<uint16_t>(height), .flags = kelvo::test::ImageFlags(false, true, 4)});
+        gif.Image({.width = 8, .height = static_cast<uint16_t>(height), .flags = ImageFlags(false, true, 4)});
         gif.Pixels(4, indices).Trailer();
         const DecodedFile d = Decode(gif.Bytes(), "I" + std::to_string(height) + ".GIF");
         ASSERT_EQ(d.outcome, DecodedFile::Outcome::accepted);
@@ -239,7 +236,7 @@ TEST_F(DecodeTest, SurplusLinesStoreNothingHoweverLongTheyRun) {
         indices.insert(indices.end(), surplus.begin(), surplus.end());
         GifWriter gif;
         gif.Header(8, 2, Palette(4), 0);
-        gif.Image({.width = 8, .height = 2, .flags = kelvo::test::ImageFlags(false, interlaced, 2)});
+        gif.Image({.width = 8, .height = 2, .flags = ImageFlags(false, interlaced, 2)});
         gif.Pixels(2, indices).Trailer();
         const DecodedFile d = Decode(gif.Bytes());
         ASSERT_EQ(d.outcome, DecodedFile::Outcome::accepted);
@@ -274,7 +271,7 @@ TEST_F(DecodeTest, ReportsArePassedOnAsRaisedAndNoneIsKept) {
     for (int i = 0; i < kImages; ++i) gif.Image({.width = 1, .height = 1}).Raw({0x01});
     gif.Trailer();
     const std::string path = dir_.File("MANY.GIF");
-    ASSERT_TRUE(kelvo::test::SaveBytes(path, gif.Bytes()));
+    ASSERT_TRUE(SaveBytes(path, gif.Bytes()));
     const std::string expected = "Bad Code Size - 9 < sCodeSize < 2";
 
     const DecodedFile collected = DecodeGifFile(path);

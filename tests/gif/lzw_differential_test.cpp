@@ -108,7 +108,7 @@ protected:
 };
 
 TEST_P(LzwDifferentialTest, DecodesEveryGeneratedImageAsTheReferenceDoes) {
-    kelvo::test::LzwStreamGenerator generator(static_cast<uint64_t>(GetParam()));
+    LzwStreamGenerator generator(static_cast<uint64_t>(GetParam()));
     BYTE abPacked[PACKED_DATA_BUFFER_SIZE];
     for (int done = 0, run = 0; done < kImages / kShards; ++run) {
         // A run of up to four images shares the tables, as one file's images

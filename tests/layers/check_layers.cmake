@@ -4,19 +4,18 @@
 # public headers, or the program includes anything of the platform but its
 # public API (platform/include).
 #
-#   cmake -DROOT=<source tree> -P check_layers.cmake
+#   cmake -DROOT=<source tree> -DLAYERS=<layers> -DPROGRAM_FOLDERS=<folders> -P check_layers.cmake
+#
+# LAYERS names the platform's folders bottom up (KELVO_PLATFORM_LAYERS) and
+# PROGRAM_FOLDERS the program's (KELVO_PROGRAM_FOLDERS), each joined with
+# commas. include/ is the public API, which every layer may include.
 cmake_minimum_required(VERSION 3.25)
 
-# The layers, bottom up. module/ (the program's module and the start-up list)
-# sits above every layer that brings a part, and automation/, the library that
-# drives windows for tests, above all. include/ is the public API, which every
-# layer may include.
-set(layers common kernel graphics text display window controls dialogs module automation)
-set(program_folders gif bitmap shell view dialogs resources)
-
-if(NOT ROOT)
-  message(FATAL_ERROR "check_layers.cmake needs -DROOT=<source tree>")
+if(NOT ROOT OR NOT LAYERS OR NOT PROGRAM_FOLDERS)
+  message(FATAL_ERROR "check_layers.cmake needs -DROOT=<source tree> -DLAYERS=<layers> -DPROGRAM_FOLDERS=<folders>")
 endif()
+string(REPLACE "," ";" layers "${LAYERS}")
+string(REPLACE "," ";" program_folders "${PROGRAM_FOLDERS}")
 set(platform ${ROOT}/platform)
 set(public ${platform}/include)
 set(faults "")

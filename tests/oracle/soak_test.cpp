@@ -4,12 +4,11 @@
 // not grow from file to file.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/host/graphics.h"
-#include "platform/host/kernel.h"
+#include "support/host_counts.h"
 #include "support/oracle.h"
 #include "support/soak_files.h"
 #include "support/temp_dir.h"
@@ -17,37 +16,6 @@
 
 namespace kelvo::test {
 namespace {
-
-struct TableCounts {
-    size_t files = 0;
-    size_t segments = 0;
-    size_t searches = 0;
-    size_t threads = 0;
-    size_t deviceContexts = 0;
-    size_t presentationSpaces = 0;
-    size_t bitmaps = 0;
-
-    friend bool operator==(const TableCounts&, const TableCounts&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const TableCounts& c) {
-    return out << "files " << c.files << ", segments " << c.segments << ", searches " << c.searches << ", threads "
-               << c.threads << ", DCs " << c.deviceContexts << ", PSs " << c.presentationSpaces << ", bitmaps "
-               << c.bitmaps;
-}
-
-TableCounts Count() {
-    TableCounts counts;
-    counts.files = platform::host::OpenFileCount();
-    counts.segments = platform::host::SegmentCount();
-    counts.searches = platform::host::OpenSearchCount();
-    counts.threads = platform::host::LiveThreadCount();
-    const platform::host::GraphicsCounts graphics = platform::host::QueryGraphicsCounts();
-    counts.deviceContexts = graphics.deviceContexts;
-    counts.presentationSpaces = graphics.presentationSpaces;
-    counts.bitmaps = graphics.bitmaps;
-    return counts;
-}
 
 bool SameResult(const DecodedFile& a, const DecodedFile& b) {
     return a.outcome == b.outcome && a.reports == b.reports && a.width == b.width && a.height == b.height &&
@@ -73,9 +41,9 @@ TEST(Soak, ManyFilesInOneProcessDecodeAsAloneAndLeaveNothingBehind) {
         ASSERT_EQ(alone[i].outcome, DecodedFile::Outcome::accepted) << files[i].name;
         ASSERT_TRUE(SamePicture(*expected, alone[i].width, alone[i].height, alone[i].pels)) << files[i].name;
     }
-    const TableCounts baseline = Count();
+    const HostCounts baseline = CountHost({.threads = true});
     // The decoder thread and the master bitmap are alive now: the counts are real.
-    ASSERT_GE(baseline.threads, 1u);
+    ASSERT_GE(*baseline.threads, 1u);
     ASSERT_GE(baseline.bitmaps, 1u);
 
     std::vector<size_t> all(files.size());
@@ -85,7 +53,7 @@ TEST(Soak, ManyFilesInOneProcessDecodeAsAloneAndLeaveNothingBehind) {
         if (files[i].valid) {
             EXPECT_TRUE(SameResult(result, alone[i])) << files[i].name << " decodes differently";
         }
-        const TableCounts now = Count();
+        const HostCounts now = CountHost({.threads = true});
         ASSERT_EQ(now, baseline) << "after " << files[i].name;
     }
     // Nothing drew with a bitmap or presentation space after its release

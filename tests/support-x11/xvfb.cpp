@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -21,6 +20,7 @@
 #include <fstream>
 #include <vector>
 
+#include "support-x11/spawn.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
@@ -77,27 +77,6 @@ bool Accepts(const std::string& number) {
     return connect(socket_fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
 }
 
-// Runs a program found on PATH with no input and no output, sent SIGTERM
-// when this process dies; the child's pid, or -1.
-pid_t SpawnQuietly(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(127);
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-    }
-    execvp(args[0], args.data());
-    _exit(127);
-}
-
 }  // namespace
 
 bool DisplayToolsRequired() {
@@ -126,8 +105,8 @@ std::unique_ptr<Xvfb> Xvfb::Start(std::string* why, int width, int height) {
 
     const std::string fd = std::to_string(writeEnd.get());
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const pid_t pid = SpawnQuietly(
-        {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
+    const pid_t pid = SpawnChild(
+        {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, "/dev/null");
     if (pid < 0) return fail("cannot fork for Xvfb");
     writeEnd.Close();
 
@@ -166,7 +145,7 @@ std::unique_ptr<WindowManager> WindowManager::Start(std::string* why) {
     };
     if (const std::string missing = MissingTool({"openbox", "xprop"}); !missing.empty())
         return fail(missing + " (Debian packages openbox, x11-utils)");
-    const pid_t pid = SpawnQuietly({"openbox", "--sm-disable"});
+    const pid_t pid = SpawnChild({"openbox", "--sm-disable"}, "/dev/null");
     if (pid < 0) return fail("cannot fork for openbox");
     auto manager = std::unique_ptr<WindowManager>(new WindowManager(pid));
     // A manager is up once it has named its check window on the root.

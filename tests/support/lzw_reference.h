@@ -9,9 +9,9 @@
 
 #include "platform.h"
 
-// Decodes the image whose code-size byte comes next, as DecodeImage does.
 namespace kelvo::test {
 
+// Decodes the image whose code-size byte comes next, as DecodeImage does.
 USHORT ReferenceDecodeImage(HWND hWnd);
 
 // Zeroes the reference's tables, as ClearDecoderTables does the program's.

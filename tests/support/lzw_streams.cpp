@@ -2,38 +2,10 @@
 
 #include <algorithm>
 
+#include "support/gif_writer.h"
 #include "support/lzw_encoder.h"
 
 namespace kelvo::test {
-namespace {
-
-// Codes least significant bit first, each at its own width.
-class BitPacker {
-public:
-    void Put(unsigned value, int bits) {
-        for (int b = 0; b < bits; ++b) {
-            pending_ |= ((value >> b) & 1u) << count_;
-            if (++count_ == 8) Flush();
-        }
-    }
-    std::vector<uint8_t> Bytes() {
-        if (count_ != 0) Flush();
-        return std::move(bytes_);
-    }
-
-private:
-    void Flush() {
-        bytes_.push_back(static_cast<uint8_t>(pending_));
-        pending_ = 0;
-        count_ = 0;
-    }
-
-    std::vector<uint8_t> bytes_;
-    unsigned pending_ = 0;
-    int count_ = 0;
-};
-
-}  // namespace
 
 uint64_t LzwStreamGenerator::Random() {
     state_ ^= state_ >> 12;
@@ -78,9 +50,7 @@ std::vector<uint8_t> LzwStreamGenerator::Valid(int codeSize, int pelCount) {
     options.clearWhenFull = Below(3) != 0;
     options.endCode = Below(8) != 0;
     const std::vector<uint8_t> pels = Pels(codeSize, pelCount);
-    BitPacker packer;
-    for (const Code& code : LzwEncode(codeSize, pels, options)) packer.Put(code.value, code.bits);
-    return SubBlocks(codeSize, packer.Bytes());
+    return SubBlocks(codeSize, PackCodes(LzwEncode(codeSize, pels, options)));
 }
 
 // Random codes at the widths a decoder reads them with, most near the next
@@ -91,7 +61,7 @@ std::vector<uint8_t> LzwStreamGenerator::RandomCodes(int codeSize) {
     int width = codeSize + 1;
     int slot = clear + 2;
     bool afterClear = true;
-    BitPacker packer;
+    std::vector<Code> codes;
     const int count = 1 + Below(Below(4) == 0 ? 5000 : 300);
     for (int i = 0; i < count; ++i) {
         int code;
@@ -109,7 +79,7 @@ std::vector<uint8_t> LzwStreamGenerator::RandomCodes(int codeSize) {
         else
             code = Below(clear);
         code &= (1 << width) - 1;
-        packer.Put(static_cast<unsigned>(code), width);
+        codes.push_back({static_cast<uint16_t>(code), width});
         if (code == clear) {
             width = codeSize + 1;
             slot = clear + 2;
@@ -123,7 +93,7 @@ std::vector<uint8_t> LzwStreamGenerator::RandomCodes(int codeSize) {
             if (slot >= (1 << width) && width < 12) ++width;
         }
     }
-    return SubBlocks(codeSize, packer.Bytes());
+    return SubBlocks(codeSize, PackCodes(codes));
 }
 
 LzwImage LzwStreamGenerator::Next() {

@@ -45,13 +45,13 @@ protected:
         for (char c : dir_.path().string() + "/") text += c == '/' ? std::string("\\\\") : std::string(1, c);
         return text;
     }
-    kelvo::test::TempDir dir_;
+    TempDir dir_;
 };
 
 TEST_F(KelvoDecodeTest, AcceptedFileGivesThePpmOfTheMasterBitmap) {
     // A 3 x 2 screen in blue, an image of one red pel at 1, 0; the added
     // columns of its band are the background colour too.
-    const std::vector<kelvo::test::Rgb> map = {{0, 0, 255}, {255, 0, 0}};
+    const std::vector<Rgb> map = {{0, 0, 255}, {255, 0, 0}};
     GifWriter gif;
     gif.Header(3, 2, map, 0).Image({.left = 1, .width = 1, .height = 1}).Pixels(2, std::vector<uint8_t>{1}).Trailer();
     ASSERT_TRUE(gif.Save(Path("IN.GIF")));
@@ -69,8 +69,8 @@ TEST_F(KelvoDecodeTest, AcceptedFileGivesThePpmOfTheMasterBitmap) {
 TEST_F(KelvoDecodeTest, EachOutcomeHasItsStatus) {
     GifWriter refused, noBitmap, reported;
     refused.Signature("GIF89a").Screen({.width = 1, .height = 1}).Trailer();
-    noBitmap.Header(0, 5, std::vector<kelvo::test::Rgb>{{1, 2, 3}, {4, 5, 6}}).Trailer();
-    reported.Header(1, 1, std::vector<kelvo::test::Rgb>{{1, 2, 3}, {4, 5, 6}});
+    noBitmap.Header(0, 5, std::vector<Rgb>{{1, 2, 3}, {4, 5, 6}}).Trailer();
+    reported.Header(1, 1, std::vector<Rgb>{{1, 2, 3}, {4, 5, 6}});
     ASSERT_TRUE(refused.Save(Path("R.GIF")));
     ASSERT_TRUE(noBitmap.Save(Path("N.GIF")));
     ASSERT_TRUE(reported.Save(Path("E.GIF")));
@@ -95,9 +95,9 @@ TEST_F(KelvoDecodeTest, EachOutcomeHasItsStatus) {
 // with a folder x beside it names the file of that name, never ./secret.gif.
 TEST_F(KelvoDecodeTest, ANameWithBackslashesNamesThatFileOnly) {
     std::filesystem::create_directory(Path("x"));
-    const auto save = [&](const std::string& name, kelvo::test::Rgb colour) {
+    const auto save = [&](const std::string& name, Rgb colour) {
         GifWriter gif;
-        gif.Header(1, 1, std::vector<kelvo::test::Rgb>{colour, colour}, 0)
+        gif.Header(1, 1, std::vector<Rgb>{colour, colour}, 0)
             .Image({.width = 1, .height = 1})
             .Pixels(2, std::vector<uint8_t>{0})
             .Trailer();

@@ -18,9 +18,9 @@
 #include "kelvo.h"
 #include "platform/host/automation.h"
 #include "platform/host/dialogs.h"
-#include "platform/host/graphics.h"
 #include "platform/host/kernel.h"
 #include "platform/host/window.h"
+#include "support/host_counts.h"
 #include "tests/viewer/viewer_fixture.h"
 
 namespace kelvo::test {
@@ -93,25 +93,6 @@ void MakeFolder(const fs::path& root) {
     fs::create_symlink("LOOP.GIF", root / "LOOP.GIF", ignored);
     fs::create_symlink("NOWHERE.GIF", root / "DANGLE.GIF", ignored);
     fs::create_symlink("GOOD.GIF", root / "LINK.GIF", ignored);
-}
-
-struct Counts {
-    size_t files, segments, searches, windows, dcs, pss, bitmaps;
-    bool operator==(const Counts&) const = default;
-};
-
-Counts Now() {
-    const auto graphics = platform::host::QueryGraphicsCounts();
-    return {platform::host::OpenFileCount(), platform::host::SegmentCount(), platform::host::OpenSearchCount(),
-            platform::host::QueryWindowCounts().windows, graphics.deviceContexts, graphics.presentationSpaces,
-            graphics.bitmaps};
-}
-
-std::string Describe(const Counts& c) {
-    std::ostringstream out;
-    out << "files " << c.files << ", segments " << c.segments << ", searches " << c.searches << ", windows "
-        << c.windows << ", DCs " << c.dcs << ", PSs " << c.pss << ", bitmaps " << c.bitmaps;
-    return out.str();
 }
 
 class Monkey {
@@ -346,11 +327,12 @@ private:
         if (Quiet() && !ScrollBarsShowTheView()) return false;
 
         if (status != 2 && Quiet()) {
-            const Counts counts = Now();
+            const HostCounts counts = CountHost({.windows = true});
             if (counts.files != 0 || counts.segments != 0 || counts.searches != 0 || counts.bitmaps > 1)
                 return Failed("left over in a quiet moment: " + Describe(counts));
             if (!quiet_) quiet_ = counts;
-            if (counts.windows != quiet_->windows || counts.dcs != quiet_->dcs || counts.pss != quiet_->pss)
+            if (counts.windows != quiet_->windows || counts.deviceContexts != quiet_->deviceContexts ||
+                counts.presentationSpaces != quiet_->presentationSpaces)
                 return Failed("a quiet moment has " + Describe(counts) + " where the first had " + Describe(*quiet_));
         }
         return true;
@@ -395,8 +377,8 @@ private:
         const int status = automation::WaitForExit();
         outcome_.reports = automation::MessageBoxes().size();
         if (status != 0) return Fail("the program ended with status " + std::to_string(status));
-        const Counts left = Now();
-        if (!(left == Counts{}))
+        const HostCounts left = CountHost({.windows = true});
+        if (!(left == HostCounts{.windows = 0}))
             return Fail("left over after the program ended: " + Describe(left));
         return outcome_;
     }
@@ -407,7 +389,7 @@ private:
     HWND frame_ = 0, menu_ = 0, client_ = 0, vscroll_ = 0, hscroll_ = 0;
     bool leftIdle_ = false;
     SHORT lastStatus_ = 1;
-    std::optional<Counts> quiet_;
+    std::optional<HostCounts> quiet_;
 };
 
 }  // namespace

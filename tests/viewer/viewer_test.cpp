@@ -219,12 +219,6 @@ TEST_F(ViewerTest, WithoutADecoderThreadOpenIsDisabledWheneverTheFileMenuOpens) 
     EXPECT_EQ(automation::WaitForExit(), 0);
 }
 
-}  // namespace
-}  // namespace kelvo::test
-
-namespace kelvo::test {
-namespace {
-
 struct TitleCase {
     const char* name;
     std::string path;

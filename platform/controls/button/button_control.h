@@ -11,7 +11,7 @@ namespace platform::controls {
 
 MRESULT ButtonProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
 
-// Registers WC_BUTTON (the start-up function of this folder).
+// Registers WC_BUTTON (called once, from module/startup.cpp).
 void RegisterButtonClass();
 
 }  // namespace platform::controls

@@ -12,7 +12,7 @@ namespace platform::controls {
 
 MRESULT ListBoxProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
 
-// Registers WC_LISTBOX (the start-up function of this folder).
+// Registers WC_LISTBOX (called once, from module/startup.cpp).
 void RegisterListBoxClass();
 
 }  // namespace platform::controls

@@ -10,7 +10,7 @@ namespace platform::controls {
 
 MRESULT StaticProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2);
 
-// Registers WC_STATIC (the start-up function of this folder).
+// Registers WC_STATIC (called once, from module/startup.cpp).
 void RegisterStaticClass();
 
 }  // namespace platform::controls

@@ -2,6 +2,7 @@
 #include "dialogs/msgbox/screen_presenter.h"
 
 #include <atomic>
+#include <memory>
 
 #include "common/anchor.h"
 #include "controls/control_support.h"
@@ -30,27 +31,48 @@ bool BoxesOnScreen() {
     return d != nullptr && d->Kind() == display::DisplayKind::Sdl;
 }
 
+// Where a box goes: nowhere (boxes are not on screen, or no owner and no
+// queue on this thread to show it from), this thread, or its owner's thread,
+// whose queue is gone or found.
+enum class Where { Nowhere, Here, OwnerGone, Owner };
+struct Route {
+    Where where = Where::Nowhere;
+    std::shared_ptr<window::MessageQueue> ownerQueue;  // for Where::Owner
+};
+
+Route RouteOf(const window::MessageBoxRequest& request) {
+    if (!BoxesOnScreen()) return {};
+    const HMQ ownerQueue = request.owner != 0 ? controls::QueryWindowFacts(request.owner).queue : 0;
+    if (ownerQueue == 0 || ownerQueue == platform::CurrentQueue()) {
+        // No owner to go to: a thread with a queue shows the box itself.
+        return {window::CurrentMessageQueue() != nullptr ? Where::Here : Where::Nowhere, nullptr};
+    }
+    std::shared_ptr<window::MessageQueue> target = window::FindQueue(ownerQueue);
+    if (target == nullptr) return {Where::OwnerGone, nullptr};
+    return {Where::Owner, std::move(target)};
+}
+
 class ScreenPresenter final : public window::MessageBoxPresenter {
 public:
     bool Shows(const window::MessageBoxRequest& request) const override {
-        if (!BoxesOnScreen()) return false;
-        const HMQ ownerQueue = request.owner != 0 ? controls::QueryWindowFacts(request.owner).queue : 0;
-        if (ownerQueue == 0 || ownerQueue == platform::CurrentQueue()) return window::CurrentMessageQueue() != nullptr;
-        return window::FindQueue(ownerQueue) != nullptr;
+        const Where where = RouteOf(request).where;
+        return where == Where::Here || where == Where::Owner;
     }
 
     USHORT Present(const window::MessageBoxRequest& request) override {
-        if (!BoxesOnScreen()) return MBID_OK;
-        const HMQ ownerQueue = request.owner != 0 ? controls::QueryWindowFacts(request.owner).queue : 0;
-        if (ownerQueue == 0 || ownerQueue == platform::CurrentQueue()) {
-            // No owner to go to: a thread with a queue shows the box itself.
-            if (window::CurrentMessageQueue() == nullptr) return MBID_OK;
-            return RunMessageBoxHere(request);
+        const Route route = RouteOf(request);
+        switch (route.where) {
+            case Where::Nowhere:
+                return MBID_OK;
+            case Where::OwnerGone:
+                return MBID_ERROR;
+            case Where::Here:
+                return RunMessageBoxHere(request);
+            case Where::Owner:
+                break;
         }
-        const std::shared_ptr<window::MessageQueue> target = window::FindQueue(ownerQueue);
-        if (target == nullptr) return MBID_ERROR;
         const MRESULT answer =
-            window::RunOnQueueThread(*target, [request] { return MRESULT{RunMessageBoxHere(request)}; });
+            window::RunOnQueueThread(*route.ownerQueue, [request] { return MRESULT{RunMessageBoxHere(request)}; });
         return answer == 0 ? USHORT{MBID_ERROR} : static_cast<USHORT>(answer);
     }
 };
