@@ -12,10 +12,9 @@ constexpr size_t kChunkBytes = size_t{1} << 20;
 // A pel 0x??RRGGBB as the bytes R, G, B (and one more) in a little-endian word.
 inline uint32_t RgbBytes(uint32_t pel) { return __builtin_bswap32(pel) >> 8; }
 
-}  // namespace
-
-// Four pels at a time into twelve bytes, the rest one by one.
-void PackRow(const uint32_t* in, size_t width, unsigned char* out) {
+// Four pels at a time into twelve bytes, the rest one by one. Local, so that
+// WritePpm's loop over the rows has it inline.
+void PackRgbRow(const uint32_t* in, size_t width, unsigned char* out) {
     size_t x = 0;
     for (; x + 4 <= width; x += 4, out += 12) {
         const uint64_t first = uint64_t{RgbBytes(in[x])} | uint64_t{RgbBytes(in[x + 1])} << 24 |
@@ -32,6 +31,10 @@ void PackRow(const uint32_t* in, size_t width, unsigned char* out) {
     }
 }
 
+}  // namespace
+
+void PackRow(const uint32_t* in, size_t width, unsigned char* out) { PackRgbRow(in, width, out); }
+
 bool WritePpm(std::FILE* out, int width, int height, const std::function<const uint32_t*(int y)>& row) {
     if (std::fprintf(out, "P6\n%d %d\n255\n", width, height) < 0) return false;
     if (width <= 0 || height <= 0) return std::fflush(out) == 0;
@@ -44,7 +47,7 @@ bool WritePpm(std::FILE* out, int width, int height, const std::function<const u
     for (size_t y = 0; y < static_cast<size_t>(height);) {
         const size_t rows = std::min(chunkRows, static_cast<size_t>(height) - y);
         for (size_t i = 0; i < rows; ++i)
-            PackRow(row(static_cast<int>(y + i)), static_cast<size_t>(width), chunk.get() + i * rowBytes);
+            PackRgbRow(row(static_cast<int>(y + i)), static_cast<size_t>(width), chunk.get() + i * rowBytes);
         if (std::fwrite(chunk.get(), 1, rows * rowBytes, out) != rows * rowBytes) return false;
         y += rows;
     }
