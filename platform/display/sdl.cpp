@@ -118,7 +118,7 @@ bool SdlDisplay::Start(std::string* error) {
         return false;
     }
     if (std::strcmp(driver, "x11") == 0) {
-        TolerateLostWakeEvents();
+        InstallXErrorHandlers();
         // Each X event comes first as an SDL_SYSWMEVENT, so that the keys SDL
         // makes up on a focus change are known for what they are.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -185,6 +185,7 @@ bool SdlDisplay::Show(WindowId window, bool visible) {
     SdlWindow* w = Find(window);
     if (w == nullptr) return false;
     if (!visible) {
+        w->focusWanted = false;
         SDL_HideWindow(w->native.get());
         return true;
     }
@@ -240,8 +241,12 @@ bool SdlDisplay::Activate(WindowId window) {
     if (w == nullptr) return false;
     SDL_RaiseWindow(w->native.get());
     // Raising asks the window manager for the focus; with none (Xvfb) only
-    // setting it directly moves it.
-    if (w->kind != WindowKind::PopupMenu) SDL_SetWindowInputFocus(w->native.get());
+    // setting it directly moves it. A window the window manager has not made
+    // viewable yet takes it once it is exposed.
+    if (w->kind != WindowKind::PopupMenu) {
+        for (auto& [id, other] : windows_) other.focusWanted = false;
+        w->focusWanted = !FocusIfViewable(w->native.get());
+    }
     return true;
 }
 
@@ -323,11 +328,13 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event) {
         ReleaseResize(id);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
+        if (w->focusWanted) w->focusWanted = !FocusIfViewable(w->native.get());
         PushToScreen(*w, w->backing.Bounds());
         ready_.push_back({.type = EventType::Expose, .window = id});
         break;
     // A popup menu never holds the focus, even for the moment SDL lends it.
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        w->focusWanted = false;
         if (w->kind != WindowKind::PopupMenu) ready_.push_back({.type = EventType::FocusGained, .window = id});
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:

@@ -25,6 +25,8 @@ struct SdlWindow {
     int width = 0;
     int height = 0;
     graphics::Surface backing;  // rows from the bottom, as the window system counts them
+    // Activated before it was viewable: it takes the input focus once exposed.
+    bool focusWanted = false;
 };
 
 // A hidden native window as `wanted` describes it, on a desktop of the given
