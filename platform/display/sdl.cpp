@@ -21,7 +21,6 @@
 #include "display/sdl_keys.h"
 #include "display/sdl_native.h"
 #include "display/sdl_window.h"
-#include "text/utf8.h"
 
 namespace platform::display {
 namespace {
@@ -172,7 +171,7 @@ bool SdlDisplay::DestroyWindow(WindowId window) {
 bool SdlDisplay::SetTitle(WindowId window, std::string_view title) {
     SdlWindow* w = Find(window);
     if (w == nullptr) return false;
-    SDL_SetWindowTitle(w->native.get(), text::ToValidUtf8(title).c_str());
+    SDL_SetWindowTitle(w->native.get(), NativeTitle(title).c_str());
     return true;
 }
 

@@ -169,5 +169,25 @@ TEST_F(ViewerE2eTest, TheInformationDialogOpensOverAShownFileAndEnterClosesIt) {
         << "the information dialog stays";
 }
 
+// A name with a newline, a tab, an escape and DEL in it: the frame's title
+// (the window's own text) holds them, the native title the window manager
+// shows holds U+FFFD for each, on one line.
+TEST_F(ViewerE2eTest, ControlCharactersInAFileNameShowAsReplacementsInTheNativeTitle) {
+    const std::string name = "N\nT\tE\x1b" "D\x7f.GIF";
+    Write(name, PictureFile(16, 16));
+    LaunchAndCloseAbout();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string dialog = OpenDialog({"F10", "f", "o"});
+    ASSERT_FALSE(dialog.empty());
+    PressIn(dialog, {"Tab", "n", "Return"});
+    std::string shown = PathOf(name);
+    for (const std::string control : {"\n", "\t", "\x1b", "\x7f"})
+        shown.replace(shown.find(control), 1, "\xEF\xBF\xBD");
+    std::string title;
+    EXPECT_TRUE(WaitUntil([&] { return (title = Outside().Bytes(frame_, "_NET_WM_NAME")) == "KELVO - " + shown; }))
+        << title;
+    EXPECT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
+}
+
 }  // namespace
 }  // namespace kelvo::test

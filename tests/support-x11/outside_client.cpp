@@ -82,6 +82,20 @@ bool OutsideClient::ToRoot(const std::string& window, int x, int y) {
 
 namespace kelvo::test {
 
+std::string OutsideClient::Bytes(const std::string& window, const std::string& property) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string bytes;
+    if (XGetWindowProperty(display_, IdOf(window), XInternAtom(display_, property.c_str(), False), 0, 4096, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        format == 8 && data != nullptr)
+        bytes.assign(reinterpret_cast<const char*>(data), count);
+    if (data != nullptr) XFree(data);
+    return bytes;
+}
+
 std::string OutsideClient::FrameExtents(const std::string& window) {
     const Window inner = IdOf(window), outer = TopOf(display_, inner);
     XWindowAttributes in{}, out{};

@@ -31,6 +31,10 @@ public:
     // Back on the root at (x, y).
     bool ToRoot(const std::string& window, int x, int y);
 
+    // The bytes of a window's property of 8-bit items (a UTF8_STRING such as
+    // _NET_WM_NAME), empty when it has none.
+    std::string Bytes(const std::string& window, const std::string& property);
+
     // What the window manager's frame adds round the window on each side, as
     // "left, right, top, bottom" (the order of _NET_FRAME_EXTENTS, which not
     // every window manager sets); "0, 0, 0, 0" on a bare server.
