@@ -58,6 +58,7 @@ public:
     bool Present(WindowId window, const graphics::Surface& surface, const graphics::Rect& damage) override;
     bool Raise(WindowId window) override;
     bool Activate(WindowId window) override;
+    bool WindowManagerDrawsTitles() override;
     bool Wait(std::chrono::milliseconds timeout) override;
     void Wake() override { crossThread_.Wake(); }
     std::optional<InputEvent> Poll() override;
@@ -247,6 +248,12 @@ bool SdlDisplay::Activate(WindowId window) {
         w->focusWanted = !FocusIfViewable(w->native.get());
     }
     return true;
+}
+
+// Asked of the server each time (through any window, for its connection):
+// a window manager may come or go while the program runs.
+bool SdlDisplay::WindowManagerDrawsTitles() {
+    return !windows_.empty() && WindowManagerRuns(windows_.begin()->second.native.get());
 }
 
 uint64_t SdlDisplay::NativeWindow(WindowId window) const {

@@ -5,6 +5,7 @@
 // stacking window manager has: clicks on its frame and its close button.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -200,7 +201,8 @@ TEST_P(Maximising, TheFrameIsLaidOutAtTheScreensSizeAndAtItsOwn) {
 // window manager: both are modal dialogs transient for the frame and stacked
 // above it, and so is an open pull-down. Where a window manager runs, a
 // dialog has no decorations of its own; a box has its title bar without
-// minimise and maximise, and a box minimised anyway comes back. Under i3
+// minimise and maximise, and a box minimised anyway comes back. Where none
+// runs, the box shows its caption in a band of its own. Under i3
 // each of them floats: the frame keeps its tile over the whole screen.
 class DialogLooks : public EveryDesktop {
 protected:
@@ -217,6 +219,24 @@ protected:
             EXPECT_TRUE(SameRect(Geometry(frame_), tile_)) << what << " took a tile of the frame's";
             EXPECT_LT(Geometry(window).width, tile_.width / 2) << what << " is tiled";
         }
+    }
+    // A rule of text colour across the box's inside, below the first rows,
+    // with the caption's dark pels above it.
+    bool HasCaptionBand(const std::string& box) const {
+        const Rect r = Geometry(box);
+        const auto screen = Screenshot();
+        if (!screen || r.width < 10) return false;
+        const Picture pels = Crop(*screen, r.left, r.top, r.width, r.height);
+        for (int y = 4; y < std::min(r.height, 40); ++y) {
+            bool rule = true;
+            for (int x = 3; x < r.width - 3 && rule; ++x) rule = pels.At(x, y) == 0;
+            if (!rule) continue;
+            for (int above = 3; above < y; ++above)
+                for (int x = 3; x < r.width - 3; ++x)
+                    if (pels.At(x, above) == 0) return true;
+            return false;
+        }
+        return false;
     }
     void ExpectUndecorated(const std::string& window, const char* what) {
         if (!managed_) return;
@@ -254,6 +274,10 @@ TEST_P(DialogLooks, DialogsAreUndecoratedAndMessageBoxesHaveOnlyATitle) {
     ExpectModalAboveTheFrame(box, "the message box");
     // Functions move and close; decorations border, title and menu.
     EXPECT_EQ(Property(box, "_MOTIF_WM_HINTS"), "0x3, 0x24, 0x1a, 0x0, 0x0");
+    // With no window manager to show the caption in a title bar, the box
+    // shows it in a band of its own.
+    EXPECT_EQ(WaitUntil([&] { return HasCaptionBand(box); }, managed_ ? 500ms : kWait), !managed_)
+        << (managed_ ? "a caption band under the window manager's title" : "no caption band on a bare server");
     if (managed_) {
         EXPECT_TRUE(WaitUntil([&] {
             const std::string extents = Outside().FrameExtents(box);
