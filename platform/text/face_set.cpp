@@ -38,7 +38,7 @@ struct FaceSet::Opened {
     std::unique_ptr<hb_font_t, FontDeleter> shaper;
 };
 
-FaceSet::FaceSet() = default;
+FaceSet::FaceSet(Key) {}
 FaceSet::~FaceSet() = default;
 
 std::unique_ptr<FaceSet> FaceSet::Open(const std::string& path, int pixelSize, std::string* error) {
@@ -46,7 +46,7 @@ std::unique_ptr<FaceSet> FaceSet::Open(const std::string& path, int pixelSize, s
         if (error != nullptr) *error = std::move(message);
         return nullptr;
     };
-    std::unique_ptr<FaceSet> set(new FaceSet());
+    auto set = std::make_unique<FaceSet>(Key());
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) return fail("FreeType could not start");
     set->library_.reset(library);

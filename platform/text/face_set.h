@@ -46,6 +46,12 @@ public:
     // when FreeType cannot use it.
     static std::unique_ptr<FaceSet> Open(const std::string& path, int pixelSize, std::string* error);
 
+    // Only Open makes a set.
+    class Key {
+        friend class FaceSet;
+        Key() = default;
+    };
+    explicit FaceSet(Key);
     ~FaceSet();
     FaceSet(const FaceSet&) = delete;
     FaceSet& operator=(const FaceSet&) = delete;
@@ -69,7 +75,6 @@ public:
 
 private:
     struct Opened;
-    FaceSet();
     FT_Face Face(FaceIndex face) const;
     // Adds the face in `file` at this set's size (null when FreeType cannot
     // use it, so it is tried once); its index, or none when the set is full.
