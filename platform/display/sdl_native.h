@@ -51,6 +51,11 @@ void ShowWithoutFocus(SDL_Window* window);
 // every key the server sent follows another one.
 bool IsFocusChange(const SDL_SysWMmsg* message);
 
+// A round trip to the X server: once it returns, every event the server sent
+// before it has been read (SDL's next pump takes them). False when the window
+// is not an X11 one.
+bool SyncWithServer(SDL_Window* window);
+
 // No X protocol error ends the process: each kind (request and error code)
 // is written to stderr once and the display goes on. A lost connection ends
 // the process with a message and status 1. Call once the video subsystem is
