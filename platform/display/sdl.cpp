@@ -176,7 +176,9 @@ WindowId SdlDisplay::CreateWindow(const WindowSpec& wanted, std::string* error) 
 bool SdlDisplay::DestroyWindow(WindowId window) {
     auto found = windows_.find(window);
     if (found == windows_.end()) return false;
-    bySdlId_.erase(SDL_GetWindowID(found->second.native.get()));
+    SDL_Window* native = found->second.native.get();
+    if (!NativeWindowExists(native)) QueueUnmapReport(native);
+    bySdlId_.erase(SDL_GetWindowID(native));
     resizes_.Take(window);
     windows_.erase(found);
     return true;
@@ -197,11 +199,16 @@ bool SdlDisplay::SetIcon(WindowId window, const Icon& icon) {
 bool SdlDisplay::Show(WindowId window, bool visible) {
     SdlWindow* w = Find(window);
     if (w == nullptr) return false;
+    // A window another client destroyed cannot be shown again, and SDL's
+    // hide would wait for a report the server never sends.
+    const bool exists = NativeWindowExists(w->native.get());
     if (!visible) {
         w->focusWanted = false;
+        if (!exists) QueueUnmapReport(w->native.get());
         SDL_HideWindow(w->native.get());
         return true;
     }
+    if (!exists) return false;
     if (w->kind == WindowKind::PopupMenu)
         ShowWithoutFocus(w->native.get());
     else

@@ -191,6 +191,33 @@ bool FocusIfViewable(SDL_Window* window) {
     return true;
 }
 
+bool NativeWindowExists(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return true;
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
+void QueueUnmapReport(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return;
+    XEvent event{};
+    event.xunmap.type = UnmapNotify;
+    event.xunmap.display = info.info.x11.display;
+    event.xunmap.event = info.info.x11.window;
+    event.xunmap.window = info.info.x11.window;
+    XPutBackEvent(info.info.x11.display, &event);
+#else
+    (void)window;
+#endif
+}
+
 bool WindowManagerRuns(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;

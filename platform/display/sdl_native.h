@@ -36,6 +36,15 @@ void RequestActivation(SDL_Window* window);
 // fails; the caller tries again once the window is exposed.
 bool FocusIfViewable(SDL_Window* window);
 
+// Whether the native window is still there: another client may destroy it
+// behind the display's back. True for a window that is not an X11 one.
+bool NativeWindowExists(SDL_Window* window);
+
+// For a window another client destroyed: SDL's hide (which its destroy also
+// does) may wait for ever for the server to report the window unmapped. The
+// report is put in front of the event queue, so that the wait ends at once.
+void QueueUnmapReport(SDL_Window* window);
+
 // Whether a window manager runs on the window's screen: the root names a
 // check window that names itself.
 bool WindowManagerRuns(SDL_Window* window);
