@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libx11-dev libxtst-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei libpng-dev
+  libsdl2-dev libx11-dev libxext-dev libxtst-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei libpng-dev
   libgif-dev imagemagick netpbm
   nlohmann-json3-dev
   # The unversioned runtime package follows the unversioned clang, so the two move to a new
