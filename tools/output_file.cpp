@@ -224,6 +224,7 @@ std::optional<NewFile> NewFile::Create(int folder, const std::string& name, mode
         fd = openat(folder, file.temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && (errno != EEXIST || tries == kNameTries)) {
             *error = errno;
+            file.temporary_.clear();  // not ours
             return std::nullopt;
         }
     }

@@ -198,11 +198,12 @@ bool HasFileOpenIn(pid_t pid, const fs::path& folder) {
     return false;
 }
 
-// Waits until a worker of `parent` writes into the folder.
-bool WaitUntilWritingInto(pid_t parent, const fs::path& folder) {
+// Waits until a worker of `parent` writes into the folder (once `finished`,
+// when given, is there).
+bool WaitUntilWritingInto(pid_t parent, const fs::path& folder, const fs::path& finished = {}) {
     for (int i = 0; i < 3000; ++i) {
         for (pid_t child : ChildrenOf(parent))
-            if (HasFileOpenIn(child, folder)) return true;
+            if ((finished.empty() || fs::exists(finished)) && HasFileOpenIn(child, folder)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
@@ -547,7 +548,7 @@ TEST_F(CollectionTest, EachStopSignalLeavesOnlyWholePictures) {
         const pid_t parent = Start({"-j", "1", (in_ / "A.GIF").string(), (dir_.path() / "big.gif").string(), "--out",
                                     out_.string(), "--report", report.string()},
                                    scratch_, {.ownGroup = true});
-        ASSERT_TRUE(WaitUntilWritingInto(parent, out_));
+        ASSERT_TRUE(WaitUntilWritingInto(parent, out_, out_ / "A.png"));
         kill(-parent, signal);
         const ToolRun run = Finish(parent, scratch_);
         EXPECT_EQ(run.status, 128 + signal);

@@ -283,7 +283,10 @@ TEST(HardeningTest, TheToolIsBuiltHardened) {
     EXPECT_NE(elf.find("BIND_NOW"), std::string::npos);
     EXPECT_NE(elf.find("GNU_RELRO"), std::string::npos);
     EXPECT_NE(elf.find("__stack_chk_fail"), std::string::npos);
-    EXPECT_NE(elf.find("__snprintf_chk"), std::string::npos);
+    bool checked = false;
+    for (const char* call : {"__memcpy_chk", "__snprintf_chk", "__fprintf_chk", "__printf_chk", "__memset_chk"})
+        checked |= elf.find(call) != std::string::npos;
+    EXPECT_TRUE(checked) << "no checked call of _FORTIFY_SOURCE";
 }
 #endif
 

@@ -73,8 +73,9 @@ SpillList::~SpillList() {
 }
 
 void SpillList::Add(const std::string& json) {
-    if (count_++ != 0) text_ += ',';
+    const bool first = count_++ == 0;
     if (error_ != 0) return;
+    if (!first) text_ += ',';
     text_ += json;
     if (text_.size() < kSpillLimit) return;
     if (spill_ == nullptr) {

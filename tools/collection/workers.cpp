@@ -153,7 +153,9 @@ public:
                     wait = std::min(wait, std::chrono::duration<double>(worker.started + plan_.timeout - now).count());
             }
             const int ready = poll(fds.data(), fds.size(), static_cast<int>(std::max(0.0, wait) * 1000.0) + 1);
-            if (ready < 0 && errno != EINTR) {
+            // A stop signal sent to the whole group has come to this process
+            // before any worker could die of it.
+            if ((ready < 0 && errno != EINTR) || gStopSignal != 0) {
                 StopAll();
                 return false;
             }
