@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "kelvo.h"
 #include "platform/host/graphics.h"
@@ -54,15 +53,12 @@ int main(int argc, char* argv[]) {
         std::perror(argv[2]);
         return 2;
     }
-    // Line by line through one line of pels: the master's line 0 is its
-    // bottom one, the PPM starts with the top one.
+    // Row by row, each made straight from the master's own pels into the
+    // output: its line 0 is its bottom one, the PPM starts with the top one.
     bool written = false;
-    platform::host::ReadBitmapLines(hMasterBitmap, [&](int width, int height, const platform::host::LineReader& read) {
-        std::vector<uint32_t> line(static_cast<size_t>(width));
-        written = kelvo::WritePpm(out, width, height, [&](int y) {
-            read(height - 1 - y, line.data());
-            return line.data();
+    platform::host::ReadBitmapRgbLines(
+        hMasterBitmap, [&](int width, int height, const platform::host::RgbLineReader& read) {
+            written = kelvo::WritePpm(out, width, height, [&](int y, unsigned char* row) { read(height - 1 - y, row); });
         });
-    });
     return std::fclose(out) == 0 && written ? 0 : 2;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <csetjmp>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -42,29 +43,60 @@ public:
     // False at the 257th colour (or when the table could not be had).
     bool Build(const Pels& picture) {
         if (table_ == nullptr) return false;
+        if (picture.Indexed()) return BuildFromIndices(picture);
         for (int y = 0; y < picture.height; ++y) {
             const uint32_t* row = picture.Row(y);
             for (int x = 0; x < picture.width; ++x) {
-                const uint32_t rgb = row[x] & 0xFFFFFF;
-                if (table_[rgb] != 0) continue;
-                if (colours_.size() == 256) return false;
-                colours_.push_back(rgb);
-                table_[rgb] = static_cast<uint16_t>(colours_.size());
+                if (!Note(row[x] & 0xFFFFFF)) return false;
             }
         }
         return true;
     }
 
     // One row of the picture as indices; every colour in it has been seen by Build.
-    void Indices(const uint32_t* row, int width, uint8_t* out) const {
-        for (int x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(table_[row[x] & 0xFFFFFF] - 1);
+    void Indices(const Pels& picture, int y, uint8_t* out) const {
+        if (picture.Indexed()) {
+            picture.indexRow(y, out);
+            for (int x = 0; x < picture.width; ++x) out[x] = slots_[out[x]];
+            return;
+        }
+        const uint32_t* row = picture.Row(y);
+        for (int x = 0; x < picture.width; ++x) out[x] = static_cast<uint8_t>(table_[row[x] & 0xFFFFFF] - 1);
     }
 
     const std::vector<uint32_t>& colours() const { return colours_; }
 
 private:
+    bool Note(uint32_t rgb) {
+        if (table_[rgb] != 0) return true;
+        if (colours_.size() == 256) return false;
+        colours_.push_back(rgb);
+        table_[rgb] = static_cast<uint16_t>(colours_.size());
+        return true;
+    }
+
+    // The same colours in the same order from the indices: each index met
+    // for the first time brings its colour, and rows go out through the
+    // index's place among the colours.
+    bool BuildFromIndices(const Pels& picture) {
+        std::array<bool, 256> seen{};
+        std::vector<uint8_t> row(static_cast<size_t>(picture.width));
+        for (int y = 0; y < picture.height; ++y) {
+            picture.indexRow(y, row.data());
+            for (const uint8_t index : row) {
+                if (seen[index]) continue;
+                seen[index] = true;
+                const uint32_t rgb = picture.table[index] & 0xFFFFFF;
+                Note(rgb);
+                slots_[index] = static_cast<uint8_t>(table_[rgb] - 1);
+            }
+        }
+        return true;
+    }
+
     uint16_t* table_ = nullptr;
     std::vector<uint32_t> colours_;
+    std::array<uint8_t, 256> slots_{};  // an index's place among colours_
 };
 
 struct PngError {
@@ -111,15 +143,29 @@ void WritePngRows(png_structp png, png_infop info, PngJob& job) {
     std::vector<png_byte>& row = job.row;
     row.resize(width * (job.indexed ? 1 : 3));
     for (int y = 0; y < picture.height; ++y) {
-        const uint32_t* pels = picture.Row(y);
-        if (job.indexed) {
-            job.palette.Indices(pels, picture.width, row.data());
-        } else {
-            PackRow(pels, width, row.data());
-        }
+        if (job.indexed)
+            job.palette.Indices(picture, y, row.data());
+        else
+            PackRow(picture.Row(y), width, row.data());
         png_write_row(png, row.data());
     }
     png_write_end(png, info);
+}
+
+// Each row straight from the indices through the table, or packed from the
+// 32-bit pels.
+bool WritePicturePpm(std::FILE* out, const Pels& picture) {
+    if (!picture.Indexed()) return WritePpm(out, picture.width, picture.height, picture.topRow, picture.rowStep);
+    std::array<uint32_t, 256> rgb;
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = __builtin_bswap32(picture.table[i]) >> 8;  // R, G, B, 0
+    std::vector<uint8_t> indices(static_cast<size_t>(picture.width));
+    return WritePpm(out, picture.width, picture.height, [&](int y, unsigned char* at) {
+        picture.indexRow(y, indices.data());
+        for (const uint8_t index : indices) {
+            std::memcpy(at, &rgb[index], 3);
+            at += 3;
+        }
+    });
 }
 
 }  // namespace
@@ -184,8 +230,7 @@ WriteOutcome WritePictureFile(const std::string& target, const Pels& picture, Fo
         return outcome;
     }
     std::string error;
-    bool ok = format == Format::png ? WritePng(out, picture, &error)
-                                    : WritePpm(out, picture.width, picture.height, picture.topRow, picture.rowStep);
+    bool ok = format == Format::png ? WritePng(out, picture, &error) : WritePicturePpm(out, picture);
     if (!ok && error.empty()) error = strerror(errno);
     if (std::fflush(out) != 0 && ok) {
         ok = false;
