@@ -2,6 +2,11 @@
 // metrics, the width of a string and a string drawn into a Surface with
 // grey-scale anti-aliasing. Drawing is pure software, so every display shows
 // the same pels.
+//
+// The fonts are a library of their own (kelvo_text, with FreeType and
+// fontconfig), which every program of the platform links but one that draws
+// no text (kelvo-decode): the rest of the platform reaches it through weak
+// references, and without it SharedFont is null.
 #pragma once
 
 #include <cstddef>
@@ -45,14 +50,14 @@ public:
     const FontMetrics& Metrics() const { return metrics_; }
 
     // Sum of the advances of the decoded characters, in pels.
-    int TextWidth(std::string_view utf8) const;
+    [[gnu::weak]] int TextWidth(std::string_view utf8) const;
 
     // Draws utf8 with its first character's origin at (x, baseline): the
     // characters stand on row `baseline` and above, descenders reach below.
     // Pels outside clip (lower-left included, upper-right excluded) or outside
     // the surface stay as they were. mnemonic is the byte offset, in utf8, of
     // the character to underline (kNoMnemonic for none).
-    void Draw(graphics::Surface& target, std::string_view utf8, int x, int baseline, uint32_t rgb,
+    [[gnu::weak]] void Draw(graphics::Surface& target, std::string_view utf8, int x, int baseline, uint32_t rgb,
               const graphics::Rect& clip, size_t mnemonic = kNoMnemonic) const;
 
 private:
@@ -65,6 +70,6 @@ private:
 
 // The process's font of this size, opened on first use and kept for good;
 // nullptr (with *error) when it cannot be opened.
-const Font* SharedFont(int pixelSize, std::string* error);
+[[gnu::weak]] const Font* SharedFont(int pixelSize, std::string* error);
 
 }  // namespace platform::text

@@ -1,7 +1,6 @@
 #include "tools/collection/picture_file.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "tools/collection/png_library.h"
 #include "tools/collection/walk.h"
 #include "tools/ppm_writer.h"
 
@@ -105,7 +105,7 @@ struct PngError {
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
-    auto* error = static_cast<PngError*>(png_get_error_ptr(png));
+    auto* error = static_cast<PngError*>(LoadPngLibrary(nullptr)->get_error_ptr(png));
     if (error->text != nullptr) *error->text = message;
     std::longjmp(error->jump, 1);
 }
@@ -115,6 +115,7 @@ void OnPngWarning(png_structp, png_const_charp) {}
 // What the rows are written from. It lives in WritePng's frame, which libpng's
 // long jump returns to, so nothing with a destructor is left behind by the jump.
 struct PngJob {
+    const PngLibrary& png;
     const Pels& picture;
     const Palette& palette;
     bool indexed;
@@ -123,6 +124,7 @@ struct PngJob {
 };
 
 void WritePngRows(png_structp png, png_infop info, PngJob& job) {
+    const PngLibrary& lib = job.png;
     const Pels& picture = job.picture;
     const size_t width = static_cast<size_t>(picture.width);
     std::vector<png_color>& colours = job.colours;
@@ -131,15 +133,15 @@ void WritePngRows(png_structp png, png_infop info, PngJob& job) {
     // zlib's fastest level: on these pictures (palette indices of old
     // photographs and graphics) level 3 saves 6 % of the bytes for 40 % more
     // time, level 6 13 % for three times the time.
-    png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+    lib.set_compression_level(png, 1);
+    lib.set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                  job.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (job.indexed) {
-        png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        lib.set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+        lib.set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     }
-    png_write_info(png, info);
+    lib.write_info(png, info);
     std::vector<png_byte>& row = job.row;
     row.resize(width * (job.indexed ? 1 : 3));
     for (int y = 0; y < picture.height; ++y) {
@@ -147,9 +149,9 @@ void WritePngRows(png_structp png, png_infop info, PngJob& job) {
             job.palette.Indices(picture, y, row.data());
         else
             PackRow(picture.Row(y), width, row.data());
-        png_write_row(png, row.data());
+        lib.write_row(png, row.data());
     }
-    png_write_end(png, info);
+    lib.write_end(png, info);
 }
 
 // Each row straight from the indices through the table, or packed from the
@@ -171,24 +173,26 @@ bool WritePicturePpm(std::FILE* out, const Pels& picture) {
 }  // namespace
 
 bool WritePng(std::FILE* out, const Pels& picture, std::string* error) {
+    const PngLibrary* lib = LoadPngLibrary(error);
+    if (lib == nullptr) return false;
     Palette palette;
-    PngJob job{picture, palette, palette.Build(picture), {}, {}};
+    PngJob job{*lib, picture, palette, palette.Build(picture), {}, {}};
     PngError failure{error, {}};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    png_structp png = lib->create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+    png_infop info = png != nullptr ? lib->create_info_struct(png) : nullptr;
     if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
+        lib->destroy_write_struct(&png, nullptr);
         if (error != nullptr) *error = "out of memory for the PNG writer";
         return false;
     }
-    png_init_io(png, out);
+    lib->init_io(png, out);
     // libpng reports its errors by a long jump back here.
     if (setjmp(failure.jump) != 0) {
-        png_destroy_write_struct(&png, &info);
+        lib->destroy_write_struct(&png, &info);
         return false;
     }
     WritePngRows(png, info, job);
-    png_destroy_write_struct(&png, &info);
+    lib->destroy_write_struct(&png, &info);
     return true;
 }
 
