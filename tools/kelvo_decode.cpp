@@ -8,6 +8,8 @@
 // absolute path as "C:\" followed by its folders with backslashes, a relative
 // one with backslashes, and a backslash inside a file name as '/', so that a
 // name such as x\..\secret.gif opens that one file and no other.
+#include <malloc.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -33,6 +35,10 @@ void PrintReport(const std::string& title, const std::string& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // One malloc arena: the decoder thread's few small blocks come from the
+    // main thread's rather than from an arena of its own, mapped (64 MiB of
+    // address space, four system calls) on its first allocation.
+    mallopt(M_ARENA_MAX, 1);
     if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') return kelvo::collection::RunBatch(argc, argv);
     // The master bitmap stays where the decoder left it; the PPM is written
     // straight from its pels.

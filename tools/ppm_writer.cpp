@@ -1,6 +1,9 @@
 #include "tools/ppm_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -31,6 +34,20 @@ void PackRgbRow(const uint32_t* in, size_t width, unsigned char* out) {
     }
 }
 
+// `size` bytes straight to the stream's file, past its buffer (flushed
+// before): one write a chunk, none of them copied again.
+bool WriteAll(std::FILE* out, const unsigned char* data, size_t size) {
+    const int fd = fileno(out);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
 // The header and then whole rows, as many as fit a chunk (at least one: a row
 // is at most 32767 pels), each chunk in one write.
 template <typename MakeRow>
@@ -39,24 +56,23 @@ bool WriteChunks(std::FILE* out, int width, int height, const MakeRow& makeRow) 
     const int headerLength = std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", width, height);
     if (headerLength < 0 || static_cast<size_t>(headerLength) >= sizeof header) return false;
     const auto headerBytes = static_cast<size_t>(headerLength);
-    if (width <= 0 || height <= 0)
-        return std::fwrite(header, 1, headerBytes, out) == headerBytes && std::fflush(out) == 0;
+    if (std::fflush(out) != 0) return false;
+    if (width <= 0 || height <= 0) return WriteAll(out, reinterpret_cast<const unsigned char*>(header), headerBytes);
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     const auto rows = static_cast<size_t>(height);
     const size_t chunkRows = std::min(std::max<size_t>(1, kChunkBytes / rowBytes), rows);
     const auto chunk = std::make_unique_for_overwrite<unsigned char[]>(headerBytes + chunkRows * rowBytes);
     std::memcpy(chunk.get(), header, headerBytes);
     size_t start = headerBytes;  // where this chunk's first row goes
-    if (std::fflush(out) != 0) return false;
     for (size_t y = 0; y < rows;) {
         const size_t count = std::min(chunkRows, rows - y);
         for (size_t i = 0; i < count; ++i) makeRow(static_cast<int>(y + i), chunk.get() + start + i * rowBytes);
         const size_t bytes = start + count * rowBytes;
-        if (std::fwrite(chunk.get(), 1, bytes, out) != bytes) return false;
+        if (!WriteAll(out, chunk.get(), bytes)) return false;
         y += count;
         start = 0;
     }
-    return std::fflush(out) == 0;
+    return true;
 }
 
 }  // namespace
