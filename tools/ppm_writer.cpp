@@ -10,7 +10,7 @@
 namespace kelvo {
 namespace {
 
-constexpr size_t kChunkBytes = size_t{1} << 20;
+constexpr size_t kChunkBytes = size_t{1} << 18;
 
 // A pel 0x??RRGGBB as the bytes R, G, B (and one more) in a little-endian word.
 inline uint32_t RgbBytes(uint32_t pel) { return __builtin_bswap32(pel) >> 8; }

@@ -1,7 +1,9 @@
 // Binary PPM (P6, maxval 255), written straight from wherever the pels are:
-// rows are made three bytes a pel into one chunk of about a megabyte at a
-// time, the header in front of the first, and each chunk goes out in one
-// write. kelvo-decode and the benchmark's rival programs write through it alike.
+// rows are made three bytes a pel into one chunk of a quarter of a megabyte
+// at a time (small enough that a picture of a megabyte or two does not fault
+// in a larger buffer than it fills, large enough that a 4000 x 3000 one takes
+// no longer), the header in front of the first, and each chunk goes out in
+// one write. kelvo-decode and the benchmark's rival programs write through it alike.
 #pragma once
 
 #include <cstddef>
