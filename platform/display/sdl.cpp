@@ -264,7 +264,15 @@ void SdlDisplay::ReleaseResize(WindowId id) {
 }
 
 bool SdlDisplay::ReleaseDueResizes() {
-    const std::vector<WindowId> due = resizes_.TakeDue();
+    if (resizes_.Empty()) return false;
+    // The window manager sends a maximise's state right behind its new size;
+    // once the server has answered a round trip, both are in.
+    bool settled = false;
+    if (const SdlWindow* w = Find(resizes_.First()); w != nullptr && SyncWithServer(w->native.get())) {
+        Drain();
+        settled = true;
+    }
+    const std::vector<WindowId> due = resizes_.TakeDue(settled);
     for (const WindowId id : due) ReportResize(id);
     return !due.empty();
 }

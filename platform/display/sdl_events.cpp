@@ -65,11 +65,11 @@ void KeyPairing::Flush(std::deque<InputEvent>& out) {
     held_.reset();
 }
 
-std::vector<WindowId> ResizeSettling::TakeDue() {
+std::vector<WindowId> ResizeSettling::TakeDue(bool all) {
     const auto now = Clock::now();
     std::vector<WindowId> due;
     for (auto it = due_.begin(); it != due_.end();) {
-        if (it->second <= now) {
+        if (all || it->second <= now) {
             due.push_back(it->first);
             it = due_.erase(it);
         } else {

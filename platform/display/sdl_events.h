@@ -43,9 +43,11 @@ private:
     bool inFocusChange_ = false;
 };
 
-// Native size changes not yet reported. A resize is held a while, so that a
-// maximise that the window manager reports after the new size still comes
-// first; the window's record holds the size meanwhile.
+// Native size changes not yet reported. A resize is held until the window
+// manager has said whether it maximised the window too, so that a maximise
+// that it reports after the new size still comes first: on X until a round
+// trip to the server has brought in every event sent with the size, on other
+// servers a while. The window's record holds the size meanwhile.
 class ResizeSettling {
 public:
     using Clock = std::chrono::steady_clock;
@@ -53,10 +55,12 @@ public:
 
     void Hold(WindowId window) { due_[window] = Clock::now() + kSettle; }
     bool Holds(WindowId window) const { return due_.count(window) != 0; }
+    bool Empty() const { return due_.empty(); }
+    WindowId First() const { return due_.empty() ? 0 : due_.begin()->first; }
     // Forgets the window's held resize; true when there was one.
     bool Take(WindowId window) { return due_.erase(window) != 0; }
-    // The windows whose resize is due, forgotten.
-    std::vector<WindowId> TakeDue();
+    // The windows whose resize is due (all of them when `all`), forgotten.
+    std::vector<WindowId> TakeDue(bool all = false);
     // How long until the first held resize is due, at most limit (none held: limit).
     std::optional<std::chrono::milliseconds> Wait(std::optional<std::chrono::milliseconds> limit) const;
 

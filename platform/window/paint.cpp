@@ -187,6 +187,7 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
     if (hps == 0) return 0;
     const Rect update = TakeUpdate(hwnd);
     platform::graphics::SetPaintClip(hps, update);
+    BeginPaintPresents();
     if (prclPaint != nullptr) *prclPaint = platform::graphics::ToRectl(update);
     return hps;
 }
@@ -207,8 +208,9 @@ BOOL WinEndPaint(HPS hps) {
         GpiDestroyPS(hps);
         platform::graphics::CloseWindowDC(borrowed);
     }
-    FlushOwnTopLevels();
+    EndPaintPresents();
     return TRUE;
+
 }
 
 // One device context per window, closed with the window; asking again gives
