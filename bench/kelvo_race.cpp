@@ -257,7 +257,8 @@ bool RaceFiles(Race& race, const std::vector<BenchFile>& files, double goalOfWuf
 // The tiny files, one process each, in a shell loop per program and one of
 // /bin/true; a first round untimed. False when the goal is missed.
 bool RaceTiny(Race& race, const kelvo::bench::TinyFiles& tiny, int runs, bool& failed) {
-    std::vector<Program> programs = race.programs;
+    std::vector<Program> programs;
+    for (const Program& program : race.programs) programs.push_back({program.name, program.path, {}, {}});
     programs.push_back({"loop", "/bin/true", {}, {}});
     std::vector<std::vector<double>> cpu(programs.size());
     for (int round = -1; round < runs; ++round) {
