@@ -222,6 +222,15 @@ int main(int argc, char** argv) {
 
     Viewer viewer(binary, dir.path().string());
     if (!viewer.Started()) return Fail("cannot start " + binary);
+    // A failure shows what the viewer said.
+    const auto fail = [&](const std::string& reason) {
+        if (FILE* log = std::fopen(dir.File("kelvo.log").c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, log) != nullptr) std::fprintf(stderr, "kelvo: %s", line);
+            std::fclose(log);
+        }
+        return Fail(reason);
+    };
     std::string frameId;
     if (!WaitUntil([&] {
             std::string out;
@@ -230,14 +239,14 @@ int main(int argc, char** argv) {
             if (ids.size() == 1) frameId = ids[0];
             return !frameId.empty() && Shown().size() == 2;
         }, 20s, 20ms))
-        return Fail("no frame with the About dialog");
+        return fail("no frame with the About dialog");
     const Window frame = std::strtoul(frameId.c_str(), nullptr, 10);
     for (const auto& id : Shown())
         if (id != frameId) {
             RunX11Tool({"xdotool", "windowfocus", "--sync", id});
             RunX11Tool({"xdotool", "key", "Return"});
         }
-    if (!WaitUntil([] { return Shown().size() == 1; }, 20s, 20ms)) return Fail("the About dialog stays");
+    if (!WaitUntil([] { return Shown().size() == 1; }, 20s, 20ms)) return fail("the About dialog stays");
 
     // The whole screen for the frame, as a maximised frame has it.
     RunX11Tool({"xdotool", "windowmove", "--sync", frameId, "0", "0"});
@@ -258,7 +267,7 @@ int main(int argc, char** argv) {
             clientLeft = firstWhiteRun(screen.Grab(0, kScreenHeight / 2, kScreenWidth / 2, 1));
             return clientTop > 0 && clientLeft >= 0;
         }, 20s, 20ms))
-        return Fail("no blank client after resizing the frame");
+        return fail("no blank client after resizing the frame");
     std::printf("screen %d x %d, client from (%d, %d), picture %d x %d; load before: %s\n", kScreenWidth,
                 kScreenHeight, clientLeft, clientTop, kPictureWidth, kPictureHeight, Load().c_str());
 
@@ -290,7 +299,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < opens; ++run) {
         RunX11Tool({"xdotool", "windowfocus", "--sync", frameId});
         if (run > 0) {
-            if (!lineDown()) return Fail("a Down key changed nothing in the client");
+            if (!lineDown()) return fail("a Down key changed nothing in the client");
             std::this_thread::sleep_for(50ms);
         }
         RunX11Tool({"xdotool", "key", "--delay", "60", "F10", "f", "o"});
@@ -300,11 +309,11 @@ int main(int argc, char** argv) {
                     if (id != frameId) dialog = id;
                 return !dialog.empty();
             }, 20s, 20ms))
-            return Fail("no Open dialog");
+            return fail("no Open dialog");
         RunX11Tool({"xdotool", "windowfocus", "--sync", dialog});
         RunX11Tool({"xdotool", "key", "--delay", "60", "Tab", "b"});
         std::this_thread::sleep_for(300ms);
-        if (shownRow(strip()) == 0) return Fail("the picture shows from its top before the file is opened");
+        if (shownRow(strip()) == 0) return fail("the picture shows from its top before the file is opened");
 
         const auto enter = Clock::now();
         screen.Key(XK_Return);
@@ -318,11 +327,11 @@ int main(int argc, char** argv) {
             if (!toPels && shownRow(strip()) == 0) toPels = now - enter;
             return toTitle && toPels;
         });
-        if (!toTitle) return Fail("the title never named the file: " + screen.Title(frame));
-        if (!toPels) return Fail("the picture's first pels never showed in the client");
+        if (!toTitle) return fail("the title never named the file: " + screen.Title(frame));
+        if (!toPels) return fail("the picture's first pels never showed in the client");
         toTitles.push_back(Milliseconds(*toTitle));
         toPictures.push_back(Milliseconds(*toPels));
-        if (!WaitUntil([] { return Shown().size() == 1; }, 20s, 20ms)) return Fail("the Open dialog stays");
+        if (!WaitUntil([] { return Shown().size() == 1; }, 20s, 20ms)) return fail("the Open dialog stays");
     }
     Report("Open to picture: Enter to the title naming the file", toTitles);
     Report("Enter to the picture's first pels in the client", toPictures);
@@ -332,7 +341,7 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     for (int i = 0; i < scrolls; ++i) {
         const auto ms = lineDown();
-        if (!ms) return Fail("a Down key changed nothing in the client");
+        if (!ms) return fail("a Down key changed nothing in the client");
         times.push_back(*ms);
         std::this_thread::sleep_for(50ms);
     }
@@ -344,14 +353,14 @@ int main(int argc, char** argv) {
     std::vector<double> sized;
     for (int i = 0; i < repaints; ++i) {
         const int shrink = i % 2 == 0 ? 4 : 0;
-        if (!lineDown()) return Fail("a Down key changed nothing in the client");
+        if (!lineDown()) return fail("a Down key changed nothing in the client");
         std::this_thread::sleep_for(50ms);
         const auto start = Clock::now();
         XResizeWindow(display.get(), frame, static_cast<unsigned>(kScreenWidth - shrink),
                       static_cast<unsigned>(kScreenHeight - shrink));
         XFlush(display.get());
         if (!WaitUntil([&] { return shownRow(strip()) == 0; }, 5s, 100us))
-            return Fail("a size change of the frame did not show the picture from its top");
+            return fail("a size change of the frame did not show the picture from its top");
         sized.push_back(Milliseconds(Clock::now() - start));
         std::this_thread::sleep_for(100ms);
     }
