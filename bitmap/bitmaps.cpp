@@ -13,8 +13,8 @@ BITMAPINFOHEADER ImageLBitmapInfoHeader;
 BITMAPINFO BitmapInfo;
 
 // Without a master bitmap the file is decoded onto nothing and no picture is
-// shown: that is said before the data stream's own reports. A screen of no
-// pels has nothing to show and is not.
+// shown: that is said, before the data stream's own reports. A screen of no
+// pels has nothing to show, so nothing is said of it.
 static void ReportNoMasterBitmap(HWND hWnd, ERRORID error) {
     CHAR szMessage[80];
 

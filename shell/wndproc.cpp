@@ -138,9 +138,10 @@ MRESULT BaseWndProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         break;
 
     case WM_USER + 11:  // the decoder has finished the file
-        // Without a master bitmap (the decoder has said why) there is no
-        // picture: the earlier one went when the file began, nothing scrolls,
-        // and the state is the one the file found; idle has no Info.
+        // Without a master bitmap (the decoder has said why, unless the
+        // screen has no pels) there is no picture: the earlier one went when
+        // the file began, nothing scrolls, and the state is the one the file
+        // found; idle has no Info.
         if (hMasterBitmap != 0) {
             sStatus = 3;
         } else {
