@@ -2,8 +2,10 @@
 // the kelvo binary on a private 1920 x 1200 Xvfb with a 4000 x 3000 GIF87a,
 // sends keys through XTest and watches the title and the screen through Xlib:
 // Enter on the Open dialog to the title naming the file and to the first
-// picture pels, a Down key to the first changed pel of the client, and a size
-// change of the frame to the whole client repainted with the picture moved.
+// picture pels (the same file opened again and again), a Down key to the
+// first changed pel of the client, and a size change of the frame to the
+// whole client repainted with the picture back at its top. Every run's figure
+// is printed, then the median, best and worst.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -155,6 +157,33 @@ private:
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Every run in the order measured, then the median, best and worst.
+void Report(const std::string& what, const std::vector<double>& runs) {
+    std::printf("%s, %zu runs (ms):", what.c_str(), runs.size());
+    for (const double ms : runs) std::printf(" %.1f", ms);
+    const auto [best, worst] = std::minmax_element(runs.begin(), runs.end());
+    std::printf("\n    median %.2f ms, best %.2f, worst %.2f\n", Median(runs), *best, *worst);
+}
+
+// The load averages, for the figures' context: the machine may be shared.
+std::string Load() {
+    std::string load;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        char line[128] = {};
+        if (std::fgets(line, sizeof line, f) != nullptr) load = line;
+        std::fclose(f);
+    }
+    if (const auto cut = load.find(' ', load.find(' ', load.find(' ') + 1) + 1); cut != std::string::npos)
+        load.resize(cut);
+    return load;
+}
+
 int Fail(const std::string& why) {
     std::fprintf(stderr, "kelvo-feel: %s\n", why.c_str());
     return 1;
@@ -164,13 +193,15 @@ int Fail(const std::string& why) {
 
 int main(int argc, char** argv) {
     std::string binary = KELVO_BINARY;
-    int scrolls = 20;
+    int opens = 20, scrolls = 20, repaints = 20;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--kelvo" && i + 1 < argc) binary = argv[++i];
+        else if (arg == "--opens" && i + 1 < argc) opens = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--scrolls" && i + 1 < argc) scrolls = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--repaints" && i + 1 < argc) repaints = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: kelvo-feel [--kelvo BINARY] [--scrolls N]\n");
+            std::fprintf(stderr, "usage: kelvo-feel [--kelvo BINARY] [--opens N] [--scrolls N] [--repaints N]\n");
             return 2;
         }
     }
@@ -191,6 +222,15 @@ int main(int argc, char** argv) {
 
     Viewer viewer(binary, dir.path().string());
     if (!viewer.Started()) return Fail("cannot start " + binary);
+    // A failure shows what the viewer said.
+    const auto fail = [&](const std::string& reason) {
+        if (FILE* log = std::fopen(dir.File("kelvo.log").c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, log) != nullptr) std::fprintf(stderr, "kelvo: %s", line);
+            std::fclose(log);
+        }
+        return Fail(reason);
+    };
     std::string frameId;
     if (!WaitUntil([&] {
             std::string out;
@@ -199,14 +239,14 @@ int main(int argc, char** argv) {
             if (ids.size() == 1) frameId = ids[0];
             return !frameId.empty() && Shown().size() == 2;
         }, 20s, 20ms))
-        return Fail("no frame with the About dialog");
+        return fail("no frame with the About dialog");
     const Window frame = std::strtoul(frameId.c_str(), nullptr, 10);
     for (const auto& id : Shown())
         if (id != frameId) {
             RunX11Tool({"xdotool", "windowfocus", "--sync", id});
             RunX11Tool({"xdotool", "key", "Return"});
         }
-    if (!WaitUntil([] { return Shown().size() == 1; }, 20s, 20ms)) return Fail("the About dialog stays");
+    if (!WaitUntil([] { return Shown().size() == 1; }, 20s, 20ms)) return fail("the About dialog stays");
 
     // The whole screen for the frame, as a maximised frame has it.
     RunX11Tool({"xdotool", "windowmove", "--sync", frameId, "0", "0"});
@@ -227,70 +267,12 @@ int main(int argc, char** argv) {
             clientLeft = firstWhiteRun(screen.Grab(0, kScreenHeight / 2, kScreenWidth / 2, 1));
             return clientTop > 0 && clientLeft >= 0;
         }, 20s, 20ms))
-        return Fail("no blank client after resizing the frame");
+        return fail("no blank client after resizing the frame");
+    std::printf("screen %d x %d, client from (%d, %d), picture %d x %d; load before: %s\n", kScreenWidth,
+                kScreenHeight, clientLeft, clientTop, kPictureWidth, kPictureHeight, Load().c_str());
 
-    RunX11Tool({"xdotool", "windowfocus", "--sync", frameId});
-    RunX11Tool({"xdotool", "key", "--delay", "60", "F10", "f", "o"});
-    std::string dialog;
-    if (!WaitUntil([&] {
-            for (const auto& id : Shown())
-                if (id != frameId) dialog = id;
-            return !dialog.empty();
-        }, 20s, 20ms))
-        return Fail("no Open dialog");
-    RunX11Tool({"xdotool", "windowfocus", "--sync", dialog});
-    RunX11Tool({"xdotool", "key", "--delay", "60", "Tab", "b"});
-    std::this_thread::sleep_for(300ms);
-
-    std::vector<uint32_t> wanted;
-    for (int y = 0; y < kStripHeight; ++y)
-        for (int x = 0; x < kStripWidth; ++x) wanted.push_back(PicturePel(x, y));
     const auto strip = [&] { return screen.Grab(clientLeft, clientTop, kStripWidth, kStripHeight); };
-
-    const auto enter = Clock::now();
-    screen.Key(XK_Return);
-    std::optional<Clock::duration> toTitle, toPels;
-    WaitUntil([&] {
-        const auto now = Clock::now();
-        if (!toTitle && screen.Title(frame).ends_with("\\BIG.GIF")) toTitle = now - enter;
-        if (!toPels && strip() == wanted) toPels = now - enter;
-        return toTitle && toPels;
-    });
-    if (!toTitle) return Fail("the title never named the file: " + screen.Title(frame));
-    std::printf("screen %d x %d, client from (%d, %d), picture %d x %d\n", kScreenWidth, kScreenHeight, clientLeft,
-                clientTop, kPictureWidth, kPictureHeight);
-    std::printf("Open to picture (Enter to the title naming the file): %8.1f ms\n", Milliseconds(*toTitle));
-    if (toPels)
-        std::printf("Enter to the picture's first pels in the client:      %8.1f ms\n", Milliseconds(*toPels));
-    else
-        std::printf("the picture's first pels never showed in the client\n");
-
-    // Scrolls are ignored while the file decodes: Down until one is seen.
-    RunX11Tool({"xdotool", "windowfocus", "--sync", frameId});
-    const bool decoded = WaitUntil([&] {
-        const auto before = strip();
-        screen.Key(XK_Down);
-        return WaitUntil([&] { return strip() != before; }, 200ms, 1ms);
-    }, 60s, 0ms);
-    if (!decoded) return Fail("a Down key changed nothing in the client");
-    std::this_thread::sleep_for(100ms);
-    std::vector<double> times;
-    for (int i = 0; i < scrolls; ++i) {
-        const auto before = strip();
-        const auto start = Clock::now();
-        screen.Key(XK_Down);
-        if (!WaitUntil([&] { return strip() != before; }, 5s, 100us))
-            return Fail("a Down key changed nothing in the client");
-        times.push_back(Milliseconds(Clock::now() - start));
-        std::this_thread::sleep_for(50ms);
-    }
-    std::sort(times.begin(), times.end());
-    std::printf("Down to the first changed client pel (1-line scroll), %zu keys: median %.2f ms, best %.2f, worst %.2f\n",
-                times.size(), times[times.size() / 2], times.front(), times.back());
-
-    // A frame 4 pels smaller, then back: each size change repaints the whole
-    // client with the picture at its new place, timed to the strip showing the
-    // picture from column 0 at another row than before.
+    // The picture row the strip shows from column 0 on, if it shows one.
     const auto shownRow = [&](const std::vector<uint32_t>& pels) -> std::optional<int> {
         if (pels.empty()) return std::nullopt;
         for (int row = 0; row < 255; ++row) {
@@ -302,31 +284,87 @@ int main(int argc, char** argv) {
         }
         return std::nullopt;
     };
-    std::vector<double> repaints;
-    for (int i = 0; i < scrolls; ++i) {
-        const int shrink = i % 2 == 0 ? 4 : 0;
-        // A size change shows the picture from its top again: a line down
-        // first, so that each one moves it.
-        const auto scrolled = strip();
+    // A line down, timed to the first changed pel of the strip.
+    const auto lineDown = [&]() -> std::optional<double> {
+        const auto before = strip();
+        const auto start = Clock::now();
         screen.Key(XK_Down);
-        if (!WaitUntil([&] { return strip() != scrolled; }, 5s, 100us))
-            return Fail("a Down key changed nothing in the client");
+        if (!WaitUntil([&] { return strip() != before; }, 5s, 100us)) return std::nullopt;
+        return Milliseconds(Clock::now() - start);
+    };
+
+    // Each open after the first starts from a view moved a line down, so
+    // that the picture shown from its top again is the new paint.
+    std::vector<double> toTitles, toPictures;
+    for (int run = 0; run < opens; ++run) {
+        RunX11Tool({"xdotool", "windowfocus", "--sync", frameId});
+        if (run > 0) {
+            if (!lineDown()) return fail("a Down key changed nothing in the client");
+            std::this_thread::sleep_for(50ms);
+        }
+        RunX11Tool({"xdotool", "key", "--delay", "60", "F10", "f", "o"});
+        std::string dialog;
+        if (!WaitUntil([&] {
+                for (const auto& id : Shown())
+                    if (id != frameId) dialog = id;
+                return !dialog.empty();
+            }, 20s, 20ms))
+            return fail("no Open dialog");
+        RunX11Tool({"xdotool", "windowfocus", "--sync", dialog});
+        RunX11Tool({"xdotool", "key", "--delay", "60", "Tab", "b"});
+        std::this_thread::sleep_for(300ms);
+        if (shownRow(strip()) == 0) return fail("the picture shows from its top before the file is opened");
+
+        const auto enter = Clock::now();
+        screen.Key(XK_Return);
+        bool working = false;
+        std::optional<Clock::duration> toTitle, toPels;
+        WaitUntil([&] {
+            const auto now = Clock::now();
+            const std::string title = screen.Title(frame);
+            if (title.ends_with("Working...")) working = true;
+            if (!toTitle && working && title.ends_with("\\BIG.GIF")) toTitle = now - enter;
+            if (!toPels && shownRow(strip()) == 0) toPels = now - enter;
+            return toTitle && toPels;
+        });
+        if (!toTitle) return fail("the title never named the file: " + screen.Title(frame));
+        if (!toPels) return fail("the picture's first pels never showed in the client");
+        toTitles.push_back(Milliseconds(*toTitle));
+        toPictures.push_back(Milliseconds(*toPels));
+        if (!WaitUntil([] { return Shown().size() == 1; }, 20s, 20ms)) return fail("the Open dialog stays");
+    }
+    Report("Open to picture: Enter to the title naming the file", toTitles);
+    Report("Enter to the picture's first pels in the client", toPictures);
+
+    RunX11Tool({"xdotool", "windowfocus", "--sync", frameId});
+    std::this_thread::sleep_for(100ms);
+    std::vector<double> times;
+    for (int i = 0; i < scrolls; ++i) {
+        const auto ms = lineDown();
+        if (!ms) return fail("a Down key changed nothing in the client");
+        times.push_back(*ms);
         std::this_thread::sleep_for(50ms);
-        const auto before = shownRow(strip());
+    }
+    Report("Down to the first changed client pel (1-line scroll)", times);
+
+    // A frame 4 pels smaller, then back: each size change repaints the whole
+    // client with the picture from its top again, after a line down that
+    // moved it.
+    std::vector<double> sized;
+    for (int i = 0; i < repaints; ++i) {
+        const int shrink = i % 2 == 0 ? 4 : 0;
+        if (!lineDown()) return fail("a Down key changed nothing in the client");
+        std::this_thread::sleep_for(50ms);
         const auto start = Clock::now();
         XResizeWindow(display.get(), frame, static_cast<unsigned>(kScreenWidth - shrink),
                       static_cast<unsigned>(kScreenHeight - shrink));
         XFlush(display.get());
-        if (!WaitUntil([&] {
-                const auto row = shownRow(strip());
-                return row && row != before;
-            }, 5s, 100us))
-            return Fail("a size change of the frame did not move the picture in the client");
-        repaints.push_back(Milliseconds(Clock::now() - start));
+        if (!WaitUntil([&] { return shownRow(strip()) == 0; }, 5s, 100us))
+            return fail("a size change of the frame did not show the picture from its top");
+        sized.push_back(Milliseconds(Clock::now() - start));
         std::this_thread::sleep_for(100ms);
     }
-    std::sort(repaints.begin(), repaints.end());
-    std::printf("size change to the picture repainted at its new place (full repaint), %zu changes: median %.2f ms, best %.2f, worst %.2f\n",
-                repaints.size(), repaints[repaints.size() / 2], repaints.front(), repaints.back());
+    Report("Size change to the whole client repainted (full repaint)", sized);
+    std::printf("load after: %s\n", Load().c_str());
     return 0;
 }

@@ -6,7 +6,11 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libx11-dev libxtst-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei libpng-dev
+  libsdl2-dev libx11-dev libxext-dev libxtst-dev libpng-dev
+  # Text: outlines, the font for each character, shaping and bidirectional order; DejaVu Sans with
+  # Chinese and Devanagari faces for the characters it lacks.
+  libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev
+  fonts-dejavu-core fonts-wqy-microhei fonts-lohit-deva
   libgif-dev imagemagick netpbm
   nlohmann-json3-dev
   # The unversioned runtime package follows the unversioned clang, so the two move to a new

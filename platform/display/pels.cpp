@@ -3,6 +3,7 @@
 #include "display/pels.h"
 
 #include "graphics/blit.h"
+#include "graphics/fill.h"
 
 namespace platform::display {
 
@@ -27,8 +28,19 @@ void CopyPels(graphics::Surface& to, const graphics::Surface& from, const graphi
 }
 
 graphics::Surface ResizedKeepingTopLeft(const graphics::Surface& old, int32_t width, int32_t height, uint32_t fill) {
-    graphics::Surface resized(width, height, fill);
-    CopyPels(resized, old, old.Bounds(), 0, height - old.height);
+    // Each pel written once: the kept ones copied, only the rest filled.
+    graphics::Surface resized(width, height);
+    const int32_t dy = height - old.height;
+    CopyPels(resized, old, old.Bounds(), 0, dy);
+    const graphics::Rect kept = graphics::Intersect(graphics::Offset(old.Bounds(), 0, dy), resized.Bounds());
+    const graphics::Rect all = resized.Bounds();
+    if (fill == 0) return resized;
+    if (kept.IsEmpty()) {
+        graphics::Fill(resized, all, all, fill);
+        return resized;
+    }
+    graphics::Fill(resized, {0, 0, width, kept.bottom}, all, fill);
+    graphics::Fill(resized, {kept.right, kept.bottom, width, kept.top}, all, fill);
     return resized;
 }
 

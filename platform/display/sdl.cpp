@@ -67,12 +67,13 @@ public:
 
 private:
     SdlWindow* Find(WindowId window);
+    bool Push(SdlWindow& w, const graphics::Rect& area);
     SdlWindow* FindNative(Uint32 sdlId, WindowId* id);
     void Drain();
     void Handle(const SDL_Event& event);
     void HandleWindowEvent(const SDL_WindowEvent& event);
     void HandleButton(const SDL_MouseButtonEvent& event);
-    void ReportResize(WindowId id);
+    void ReportResize(const ResizeSettling::Held& held);
     void ReleaseResize(WindowId id);
     bool ReleaseDueResizes();
     // The window's lower edge as the platform counts it, up from the
@@ -90,6 +91,10 @@ private:
     ResizeSettling resizes_;
     bool woken_ = false;
     CrossThreadEvents crossThread_;
+    // Made at the first push, at the desktop's size; none where the server
+    // offers no shared memory.
+    std::unique_ptr<SharedImage> shared_;
+    bool sharedTried_ = false;
 };
 
 bool SdlDisplay::Start(std::string* error) {
@@ -132,6 +137,14 @@ bool SdlDisplay::Start(std::string* error) {
     crossThread_.Start();
     SDL_StartTextInput();
     return true;
+}
+
+bool SdlDisplay::Push(SdlWindow& w, const graphics::Rect& area) {
+    if (!sharedTried_) {
+        sharedTried_ = true;
+        shared_ = SharedImage::Open(w.native.get(), desktop_.cx, desktop_.cy);
+    }
+    return PushToScreen(w, area, shared_.get());
 }
 
 SdlWindow* SdlDisplay::Find(WindowId window) {
@@ -192,7 +205,7 @@ bool SdlDisplay::Show(WindowId window, bool visible) {
         ShowWithoutFocus(w->native.get());
     else
         SDL_ShowWindow(w->native.get());
-    PushToScreen(*w, w->backing.Bounds());
+    Push(*w, w->backing.Bounds());
     if (w->kind == WindowKind::Dialog || w->kind == WindowKind::MessageBox) Activate(window);
     return true;
 }
@@ -225,7 +238,7 @@ bool SdlDisplay::Present(WindowId window, const graphics::Surface& surface, cons
     SdlWindow* w = Find(window);
     if (w == nullptr || !IsWellFormed(surface)) return false;
     CopyPels(w->backing, surface, damage, 0, 0);
-    return PushToScreen(*w, damage);
+    return Push(*w, damage);
 }
 
 bool SdlDisplay::Raise(WindowId window) {
@@ -250,22 +263,31 @@ uint64_t SdlDisplay::NativeWindow(WindowId window) const {
     return found == windows_.end() ? 0 : X11WindowOf(found->second.native.get());
 }
 
-void SdlDisplay::ReportResize(WindowId id) {
-    const SdlWindow* w = Find(id);
+void SdlDisplay::ReportResize(const ResizeSettling::Held& held) {
+    const SdlWindow* w = Find(held.window);
     if (w == nullptr) return;
     // The place and size the native window has now: moves made meanwhile
     // come with it.
-    ready_.push_back({.type = EventType::Resize, .window = id, .x = w->left, .y = BottomOf(*w),
+    ready_.push_back({.type = EventType::Resize, .window = held.window, .x = w->left, .y = BottomOf(*w),
                       .width = w->width, .height = w->height});
+    if (held.ExposeAfter(w->width, w->height)) ready_.push_back({.type = EventType::Expose, .window = held.window});
 }
 
 void SdlDisplay::ReleaseResize(WindowId id) {
-    if (resizes_.Take(id)) ReportResize(id);
+    if (const auto held = resizes_.Take(id)) ReportResize(*held);
 }
 
 bool SdlDisplay::ReleaseDueResizes() {
-    const std::vector<WindowId> due = resizes_.TakeDue();
-    for (const WindowId id : due) ReportResize(id);
+    if (resizes_.Empty()) return false;
+    // The window manager sends a maximise's state right behind its new size;
+    // once the server has answered a round trip, both are in.
+    bool settled = false;
+    if (const SdlWindow* w = Find(resizes_.First()); w != nullptr && SyncWithServer(w->native.get())) {
+        Drain();
+        settled = true;
+    }
+    const std::vector<ResizeSettling::Held> due = resizes_.TakeDue(settled);
+    for (const ResizeSettling::Held& held : due) ReportResize(held);
     return !due.empty();
 }
 
@@ -287,6 +309,7 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         if (event.data1 == w->width && event.data2 == w->height) break;
+        resizes_.Hold(id, w->width, w->height);
         // However large the screen, the backing copy stays within the bound.
         w->width = static_cast<int>(std::clamp<int64_t>(event.data1, 1, kMaxWindowSide));
         w->height = static_cast<int>(
@@ -295,7 +318,6 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event) {
         // A move not yet taken would put the old size back: the resize
         // carries the place too.
         std::erase_if(ready_, [id](const InputEvent& e) { return e.type == EventType::Move && e.window == id; });
-        resizes_.Hold(id);
         break;
     case SDL_WINDOWEVENT_MOVED:
         if (event.data1 == w->left && event.data2 == w->top) break;
@@ -323,8 +345,8 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event) {
         ReleaseResize(id);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
-        PushToScreen(*w, w->backing.Bounds());
-        ready_.push_back({.type = EventType::Expose, .window = id});
+        Push(*w, w->backing.Bounds());
+        if (!resizes_.NoteExpose(id)) ready_.push_back({.type = EventType::Expose, .window = id});
         break;
     // A popup menu never holds the focus, even for the moment SDL lends it.
     case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -65,13 +65,37 @@ void KeyPairing::Flush(std::deque<InputEvent>& out) {
     held_.reset();
 }
 
-std::vector<WindowId> ResizeSettling::TakeDue() {
+void ResizeSettling::Hold(WindowId window, int width, int height) {
+    const auto due = Clock::now() + kSettle;
+    if (const auto found = held_.find(window); found != held_.end()) {
+        found->second.due = due;
+        return;
+    }
+    held_[window] = Held{.window = window, .due = due, .fromWidth = width, .fromHeight = height};
+}
+
+bool ResizeSettling::NoteExpose(WindowId window) {
+    const auto found = held_.find(window);
+    if (found == held_.end()) return false;
+    found->second.exposed = true;
+    return true;
+}
+
+std::optional<ResizeSettling::Held> ResizeSettling::Take(WindowId window) {
+    const auto found = held_.find(window);
+    if (found == held_.end()) return std::nullopt;
+    const Held held = found->second;
+    held_.erase(found);
+    return held;
+}
+
+std::vector<ResizeSettling::Held> ResizeSettling::TakeDue(bool all) {
     const auto now = Clock::now();
-    std::vector<WindowId> due;
-    for (auto it = due_.begin(); it != due_.end();) {
-        if (it->second <= now) {
-            due.push_back(it->first);
-            it = due_.erase(it);
+    std::vector<Held> due;
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (all || it->second.due <= now) {
+            due.push_back(it->second);
+            it = held_.erase(it);
         } else {
             ++it;
         }
@@ -80,9 +104,9 @@ std::vector<WindowId> ResizeSettling::TakeDue() {
 }
 
 std::optional<std::chrono::milliseconds> ResizeSettling::Wait(std::optional<std::chrono::milliseconds> limit) const {
-    if (due_.empty()) return limit;
+    if (held_.empty()) return limit;
     Clock::time_point first = Clock::time_point::max();
-    for (const auto& [window, due] : due_) first = std::min(first, due);
+    for (const auto& [window, held] : held_) first = std::min(first, held.due);
     const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(first - Clock::now());
     return std::clamp(untilDue, std::chrono::milliseconds(0), limit.value_or(std::chrono::milliseconds(INT_MAX)));
 }

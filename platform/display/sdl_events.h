@@ -43,25 +43,47 @@ private:
     bool inFocusChange_ = false;
 };
 
-// Native size changes not yet reported. A resize is held a while, so that a
-// maximise that the window manager reports after the new size still comes
-// first; the window's record holds the size meanwhile.
+// Native size changes not yet reported. A resize is held until the window
+// manager has said whether it maximised the window too, so that a maximise
+// that it reports after the new size still comes first: on X until a round
+// trip to the server has brought in every event sent with the size, on other
+// servers a while. The window's record holds the size meanwhile. An exposure
+// meanwhile is held too: the window system's pels still have the size it
+// knew, and the resize makes it repaint the window whole.
 class ResizeSettling {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kSettle{40};
 
-    void Hold(WindowId window) { due_[window] = Clock::now() + kSettle; }
-    bool Holds(WindowId window) const { return due_.count(window) != 0; }
-    // Forgets the window's held resize; true when there was one.
-    bool Take(WindowId window) { return due_.erase(window) != 0; }
-    // The windows whose resize is due, forgotten.
-    std::vector<WindowId> TakeDue();
+    struct Held {
+        WindowId window = 0;
+        Clock::time_point due{};
+        int fromWidth = 0;  // the size before the first change held
+        int fromHeight = 0;
+        bool exposed = false;
+        // Whether the exposure must still be reported: the window is back at
+        // the size the window system knows, so nothing repaints it.
+        bool ExposeAfter(int width, int height) const {
+            return exposed && width == fromWidth && height == fromHeight;
+        }
+    };
+
+    // A change from width x height; a later one keeps the first size.
+    void Hold(WindowId window, int width, int height);
+    bool Holds(WindowId window) const { return held_.count(window) != 0; }
+    // Notes an exposure of a window whose resize is held; false when none is.
+    bool NoteExpose(WindowId window);
+    bool Empty() const { return held_.empty(); }
+    WindowId First() const { return held_.empty() ? 0 : held_.begin()->first; }
+    // Forgets the window's held resize, returning it.
+    std::optional<Held> Take(WindowId window);
+    // The resizes that are due (all of them when `all`), forgotten.
+    std::vector<Held> TakeDue(bool all = false);
     // How long until the first held resize is due, at most limit (none held: limit).
     std::optional<std::chrono::milliseconds> Wait(std::optional<std::chrono::milliseconds> limit) const;
 
 private:
-    std::map<WindowId, Clock::time_point> due_;
+    std::map<WindowId, Held> held_;
 };
 
 // The events other threads post: a wake, and events injected as though the

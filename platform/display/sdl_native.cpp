@@ -126,6 +126,18 @@ uint64_t X11WindowOf(SDL_Window* window) {
     return 0;
 }
 
+bool SyncWithServer(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return false;
+    XSync(info.info.x11.display, False);
+    return true;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 void ShowWithoutFocus(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;

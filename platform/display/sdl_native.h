@@ -41,6 +41,11 @@ void ShowWithoutFocus(SDL_Window* window);
 // every key the server sent follows another one.
 bool IsFocusChange(const SDL_SysWMmsg* message);
 
+// A round trip to the X server: once it returns, every event the server sent
+// before it has been read (SDL's next pump takes them). False when the window
+// is not an X11 one.
+bool SyncWithServer(SDL_Window* window);
+
 // Lets a wake event that SDL sends to a window already gone be lost quietly
 // instead of ending the process; call once the video subsystem is up.
 void TolerateLostWakeEvents();

@@ -80,7 +80,8 @@ void ResizeBacking(SdlWindow& w, int width, int height) {
     w.backing = ResizedKeepingTopLeft(w.backing, width, height, kUnpaintedColour);
 }
 
-bool PushToScreen(SdlWindow& w, const graphics::Rect& area) {
+bool PushToScreen(SdlWindow& w, const graphics::Rect& area, SharedImage* shared) {
+    if (shared != nullptr && shared->Put(w.native.get(), w.backing, area)) return true;
     SDL_Surface* screen = SDL_GetWindowSurface(w.native.get());
     if (screen == nullptr) return false;
     const graphics::Rect part =

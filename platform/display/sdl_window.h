@@ -10,6 +10,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "display/sdl_shm.h"
 
 namespace platform::display {
 
@@ -41,8 +42,9 @@ bool SetWindowIcon(SdlWindow& window, const Icon& icon);
 // Gives the backing copy the window's new size, keeping its top-left pels.
 void ResizeBacking(SdlWindow& window, int width, int height);
 
-// Copies the area of the backing copy to SDL's window surface (rows flipped:
-// SDL counts from the top) and shows it.
-bool PushToScreen(SdlWindow& window, const graphics::Rect& area);
+// Copies the area of the backing copy to the screen: through `shared` when
+// given and it takes the window, else through SDL's window surface (rows
+// flipped: both count from the top).
+bool PushToScreen(SdlWindow& window, const graphics::Rect& area, SharedImage* shared);
 
 }  // namespace platform::display

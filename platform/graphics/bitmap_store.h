@@ -10,8 +10,9 @@
 // of an 8-bit bitmap's pels onto it after such a fill: it then shares the
 // source's indices (the source copies them before it changes them) and reads
 // them through the source's table when its lines are read, so that a picture
-// that is only written out is converted once, on its way out, and its 32-bit
-// pels are never stored.
+// that is only written out is converted once, on its way out, and one that is
+// only shown converts just the pels each paint shows: its 32-bit pels are
+// never stored.
 #pragma once
 
 #include <array>
@@ -74,8 +75,9 @@ public:
     // lands on area's lower-left corner. Waits when this bitmap holds nothing
     // but a deferred fill; false, and nothing done, otherwise.
     bool DeferCopy(const BitmapStore& source, const Rect& area, Point origin);
-    // Makes a copy that waits now: before this bitmap is itself copied, so
-    // that its pels are converted once however often they are shown.
+    // Makes a copy that waits now: before this bitmap is itself copied onto
+    // another bitmap, so that its pels are converted once however often that
+    // happens. A blit onto a window reads through the copy instead.
     void MakePendingCopy() {
         if (pendingCopy_) Pels();
     }

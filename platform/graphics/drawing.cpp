@@ -190,7 +190,12 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LO
                        static_cast<int32_t>(int64_t{origin.y} + (int64_t{area.bottom} - target.bottom))};
         if (!area.IsEmpty() && to.store.DeferCopy(from.store, area, at)) return GPI_OK;
     }
-    if (d.bitmap != source.bitmap) {
+    // Onto another bitmap, a copy that waits in the source is made first, so
+    // that its pels are converted once however often they are copied on. A
+    // window reads through it: a paint shows a window's worth of pels, and
+    // converting a whole picture larger than the screen would keep its first
+    // paint waiting on pels no one sees.
+    if (d.bitmap != nullptr && d.bitmap != source.bitmap) {
         std::lock_guard lock(from.pelsMutex);
         from.store.MakePendingCopy();
     }

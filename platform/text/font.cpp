@@ -1,50 +1,26 @@
 // DejaVu Sans through FreeType, with the font the system would choose for
-// each character it lacks. Each Font owns its FreeType library and faces,
-// guarded by one mutex, and caches the coverage bitmaps of the glyphs it has
-// drawn. Glyphs are hinted lightly (vertical only) and advances are rounded
-// to whole pels, so a string's width is the sum of its characters' widths.
+// each character it lacks, shaped by HarfBuzz. Each Font owns its faces and
+// the lines it shaped last, guarded by one mutex: a list box or a menu that
+// paints again measures and draws the same texts again.
 #include "text/font.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
-#include <algorithm>
-#include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <unordered_map>
-#include <vector>
 
 #include "common/no_destructor.h"
-#include "text/fallback.h"
+#include "text/face_set.h"
 #include "text/font_file.h"
-#include "text/utf8.h"
+#include "text/shaper.h"
 
 namespace platform::text {
 namespace {
 
-constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
-// Distinct characters kept at once; past it the cache starts again, so a
-// flood of rare characters costs time, never unbounded memory.
-constexpr size_t kGlyphCacheLimit = 1024;
-
-struct LibraryDeleter {
-    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-};
-struct FaceDeleter {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-
-struct Glyph {
-    int left = 0;     // from the pen to the bitmap's first column
-    int top = 0;      // from the baseline up to the bitmap's top edge
-    int width = 0;
-    int rows = 0;
-    int advance = 0;  // whole pels
-    std::vector<uint8_t> coverage;  // rows top first, width bytes each
-};
-
-int RoundedPels(FT_Pos value26_6) { return static_cast<int>((value26_6 + 32) >> 6); }
+// Lines kept at once, and the longest text kept; past the first the cache
+// starts again, so many distinct texts cost time, never unbounded memory.
+constexpr size_t kLineCacheLimit = 512;
+constexpr size_t kLongestCachedText = 512;
 
 uint32_t Blend(uint32_t under, uint32_t over, unsigned alpha) {
     uint32_t out = 0;
@@ -56,77 +32,36 @@ uint32_t Blend(uint32_t under, uint32_t over, unsigned alpha) {
     return out;
 }
 
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 }  // namespace
 
 struct Font::Face {
-    std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library;
-    std::unique_ptr<FT_FaceRec_, FaceDeleter> face;
+    std::unique_ptr<FaceSet> faces;
+    std::unique_ptr<LineShaper> shaper;
     std::mutex mutex;
-    std::unordered_map<char32_t, Glyph> glyphs;
-    // The other fonts opened at this size for characters DejaVu Sans lacks;
-    // a file FreeType cannot use is kept as null, so it is tried once.
-    std::vector<std::pair<FontFile, std::unique_ptr<FT_FaceRec_, FaceDeleter>>> fallbacks;
+    std::unordered_map<std::string, ShapedLine, TextHash, std::equal_to<>> lines;
 
-    // Called with mutex held.
-    FT_Face Fallback(const FontFile& file) {
-        for (const auto& [known, opened] : fallbacks)
-            if (known == file) return opened.get();
-        FT_Face loaded = nullptr;
-        if (FT_New_Face(library.get(), file.path.c_str(), file.index, &loaded) != 0) loaded = nullptr;
-        std::unique_ptr<FT_FaceRec_, FaceDeleter> owned(loaded);
-        // At the pixel size DejaVu Sans was opened at.
-        const FT_UInt pixelSize = face->size->metrics.y_ppem;
-        if (loaded != nullptr && (!FT_IS_SCALABLE(loaded) || FT_Set_Pixel_Sizes(loaded, 0, pixelSize) != 0))
-            owned.reset();
-        fallbacks.emplace_back(file, std::move(owned));
-        return fallbacks.back().second.get();
-    }
-
-    // The face and glyph index that draw the character: DejaVu Sans, else the
-    // font the system would choose for it, else DejaVu's replacement mark,
-    // one for each character that no installed font has.
-    std::pair<FT_Face, FT_UInt> Choose(char32_t codePoint) {
-        if (const FT_UInt index = FT_Get_Char_Index(face.get(), codePoint); index != 0) return {face.get(), index};
-        if (const std::optional<FontFile> file = FallbackFontFor(codePoint)) {
-            if (const FT_Face other = Fallback(*file)) {
-                if (const FT_UInt index = FT_Get_Char_Index(other, codePoint); index != 0) return {other, index};
-            }
+    // Called with mutex held. The reference holds until the next call.
+    const ShapedLine& Shaped(std::string_view utf8) {
+        if (auto found = lines.find(utf8); found != lines.end()) return found->second;
+        if (utf8.size() > kLongestCachedText) {
+            uncached = shaper->Shape(utf8);
+            return uncached;
         }
-        return {face.get(), FT_Get_Char_Index(face.get(), kReplacementCharacter)};
+        if (lines.size() >= kLineCacheLimit) lines.clear();
+        return lines.emplace(std::string(utf8), shaper->Shape(utf8)).first->second;
     }
 
-    // Called with mutex held. Never fails: a glyph FreeType refuses comes
-    // back empty, of no advance.
-    const Glyph& Get(char32_t codePoint) {
-        if (auto found = glyphs.find(codePoint); found != glyphs.end()) return found->second;
-        if (glyphs.size() >= kGlyphCacheLimit) glyphs.clear();
-        Glyph glyph;
-        const auto [chosen, index] = Choose(codePoint);
-        if (FT_Load_Glyph(chosen, index, kLoadFlags) == 0 && FT_Render_Glyph(chosen->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-            const FT_GlyphSlot slot = chosen->glyph;
-            const FT_Bitmap& bitmap = slot->bitmap;
-            glyph.left = slot->bitmap_left;
-            glyph.top = slot->bitmap_top;
-            glyph.advance = RoundedPels(slot->advance.x);
-            if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.buffer != nullptr) {
-                glyph.width = static_cast<int>(bitmap.width);
-                glyph.rows = static_cast<int>(bitmap.rows);
-                glyph.coverage.resize(static_cast<size_t>(bitmap.width) * bitmap.rows);
-                const size_t pitch = static_cast<size_t>(std::abs(bitmap.pitch));
-                for (unsigned row = 0; row < bitmap.rows; ++row) {
-                    // A negative pitch stores the rows bottom first.
-                    const unsigned source = bitmap.pitch >= 0 ? row : bitmap.rows - 1 - row;
-                    std::copy_n(bitmap.buffer + source * pitch, bitmap.width,
-                                glyph.coverage.begin() + static_cast<std::ptrdiff_t>(row * bitmap.width));
-                }
-            }
-        }
-        return glyphs.emplace(codePoint, std::move(glyph)).first->second;
-    }
+private:
+    ShapedLine uncached;
 };
 
 Font::Font(std::unique_ptr<Face> face) : face_(std::move(face)) {
-    const FT_Face f = face_->face.get();
+    const FT_Face f = face_->faces->Primary();
     const FT_Fixed yScale = f->size->metrics.y_scale;
     metrics_.pixelSize = static_cast<int>(f->size->metrics.y_ppem);
     metrics_.ascent = RoundedPels(FT_MulFix(f->ascender, yScale));
@@ -138,8 +73,8 @@ Font::Font(std::unique_ptr<Face> face) : face_(std::move(face)) {
     std::lock_guard lock(face_->mutex);
     int sum = 0;
     for (char32_t c = 'a'; c <= 'z'; ++c) {
-        sum += face_->Get(c).advance;
-        sum += face_->Get(c - 'a' + 'A').advance;
+        sum += face_->faces->GlyphOf(0, FT_Get_Char_Index(f, c)).advance;
+        sum += face_->faces->GlyphOf(0, FT_Get_Char_Index(f, c - 'a' + 'A')).advance;
     }
     metrics_.averageCharWidth = (sum + 26) / 52;
 }
@@ -157,28 +92,26 @@ std::unique_ptr<Font> Font::Open(int pixelSize, std::string* error) {
     std::string why;
     const std::optional<std::string> file = FindFontFile(&why);
     if (!file) return fail(why);
-
     auto face = std::make_unique<Face>();
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return fail("FreeType could not start");
-    face->library.reset(library);
-    FT_Face loaded = nullptr;
-    if (FT_New_Face(library, file->c_str(), 0, &loaded) != 0) return fail("FreeType cannot read " + *file);
-    face->face.reset(loaded);
-    if (!FT_IS_SCALABLE(loaded) || FT_Set_Pixel_Sizes(loaded, 0, static_cast<FT_UInt>(pixelSize)) != 0)
-        return fail("FreeType cannot scale " + *file);
+    face->faces = FaceSet::Open(*file, pixelSize, &why);
+    if (!face->faces) return fail(why);
+    face->shaper = std::make_unique<LineShaper>(*face->faces);
     return std::unique_ptr<Font>(new Font(std::move(face)));
 }
 
 int Font::TextWidth(std::string_view utf8) const {
     std::lock_guard lock(face_->mutex);
-    int width = 0;
-    for (size_t offset = 0; offset < utf8.size();) {
-        const Decoded decoded = DecodeAt(utf8, offset);
-        width += face_->Get(decoded.codePoint).advance;
-        offset += decoded.length;
+    return face_->Shaped(utf8).width;
+}
+
+std::vector<Font::GlyphPlace> Font::Layout(std::string_view utf8) const {
+    std::lock_guard lock(face_->mutex);
+    std::vector<GlyphPlace> places;
+    for (const PlacedGlyph& g : face_->Shaped(utf8).glyphs) {
+        const FontFile& file = face_->faces->FileOf(g.face);
+        places.push_back({file.path, file.index, g.index, g.x + g.dx, g.dy, g.advance});
     }
-    return width;
+    return places;
 }
 
 void Font::Draw(graphics::Surface& target, std::string_view utf8, int x, int baseline, uint32_t rgb,
@@ -197,26 +130,35 @@ void Font::Draw(graphics::Surface& target, std::string_view utf8, int x, int bas
     };
 
     std::lock_guard lock(face_->mutex);
-    long pen = x;
+    const ShapedLine& line = face_->Shaped(utf8);
+    // The mnemonic's glyphs: those of the cluster that holds its character.
+    size_t marked = kNoMnemonic;
+    if (mnemonic < utf8.size())
+        for (const PlacedGlyph& placed : line.glyphs)
+            if (placed.cluster <= mnemonic && (marked == kNoMnemonic || placed.cluster > marked))
+                marked = placed.cluster;
     long underlineStart = 0;
-    int underlineWidth = 0;
-    for (size_t offset = 0; offset < utf8.size();) {
-        const Decoded decoded = DecodeAt(utf8, offset);
-        const Glyph& glyph = face_->Get(decoded.codePoint);
+    long underlineEnd = 0;
+    bool underlined = false;
+    for (const PlacedGlyph& placed : line.glyphs) {
+        const Glyph& glyph = face_->faces->GlyphOf(placed.face, placed.index);
+        const long pen = static_cast<long>(x) + placed.x;
+        const long originX = pen + placed.dx;
         for (int row = 0; row < glyph.rows; ++row) {
-            const long py = static_cast<long>(baseline) + glyph.top - 1 - row;
+            const long py = static_cast<long>(baseline) + placed.dy + glyph.top - 1 - row;
             if (py < bottom || py >= top) continue;
-            const uint8_t* line = glyph.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(glyph.width);
-            for (int column = 0; column < glyph.width; ++column)
-                plot(pen + glyph.left + column, py, line[column]);
+            const uint8_t* coverage = glyph.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(glyph.width);
+            for (int column = 0; column < glyph.width; ++column) plot(originX + glyph.left + column, py, coverage[column]);
         }
-        if (offset == mnemonic) underlineStart = pen, underlineWidth = glyph.advance;
-        pen += glyph.advance;
-        offset += decoded.length;
+        if (marked != kNoMnemonic && placed.cluster == marked && placed.advance > 0) {
+            underlineStart = underlined ? std::min(underlineStart, pen) : pen;
+            underlineEnd = underlined ? std::max(underlineEnd, pen + placed.advance) : pen + placed.advance;
+            underlined = true;
+        }
     }
-    for (int row = 0; row < metrics_.underlineThickness; ++row) {
+    for (int row = 0; underlined && row < metrics_.underlineThickness; ++row) {
         const long py = static_cast<long>(baseline) - metrics_.underlineOffset - row;
-        for (int column = 0; column < underlineWidth; ++column) plot(underlineStart + column, py, 255);
+        for (long column = underlineStart; column < underlineEnd; ++column) plot(column, py, 255);
     }
 }
 

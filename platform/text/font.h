@@ -1,7 +1,9 @@
-// Text for the platform's own drawing: DejaVu Sans at a pixel size, its
-// metrics, the width of a string and a string drawn into a Surface with
-// grey-scale anti-aliasing. Drawing is pure software, so every display shows
-// the same pels.
+// Text for the platform's own drawing: DejaVu Sans at a pixel size (with the
+// fonts the system chooses for characters it lacks), its metrics, the width
+// of a line of text and the line drawn into a Surface with grey-scale
+// anti-aliasing. Both come from the same shaped line, so layout measures
+// what is drawn. Drawing is pure software, so every display shows the same
+// pels.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/rect.h"
 #include "graphics/surface.h"
@@ -44,14 +47,27 @@ public:
 
     const FontMetrics& Metrics() const { return metrics_; }
 
-    // Sum of the advances of the decoded characters, in pels.
+    // The glyphs of the shaped line, left to right: the face's file, the
+    // glyph's index in it, the point it is drawn at (pels right of the line's
+    // left edge, up from the baseline) and its advance in pels.
+    struct GlyphPlace {
+        std::string file;
+        int faceIndex = 0;
+        uint32_t glyph = 0;
+        int x = 0;
+        int y = 0;
+        int advance = 0;
+    };
+    std::vector<GlyphPlace> Layout(std::string_view utf8) const;
+
+    // Sum of the advances of the shaped glyphs, in pels.
     int TextWidth(std::string_view utf8) const;
 
-    // Draws utf8 with its first character's origin at (x, baseline): the
-    // characters stand on row `baseline` and above, descenders reach below.
-    // Pels outside clip (lower-left included, upper-right excluded) or outside
-    // the surface stay as they were. mnemonic is the byte offset, in utf8, of
-    // the character to underline (kNoMnemonic for none).
+    // Draws utf8 from its left edge at (x, baseline): the glyphs stand on row
+    // `baseline` and above, descenders reach below. Pels outside clip
+    // (lower-left included, upper-right excluded) or outside the surface stay
+    // as they were. mnemonic is the byte offset, in utf8, of the character to
+    // underline (kNoMnemonic for none): the glyphs that draw it are.
     void Draw(graphics::Surface& target, std::string_view utf8, int x, int baseline, uint32_t rgb,
               const graphics::Rect& clip, size_t mnemonic = kNoMnemonic) const;
 

@@ -126,6 +126,25 @@ Lent& lent() {
     return *instance;
 }
 
+// Moves the pels of `kept` (surface coordinates) by dx, dy within the visible
+// parts of a window.
+void MovePels(platform::graphics::Surface& surface, const Rect& kept, const std::vector<Rect>& visible, int32_t dx,
+              int32_t dy) {
+    const platform::graphics::Point from{kept.left - dx, kept.bottom - dy};
+    if (visible.size() == 1) {
+        // One part moves in place: the blit orders its rows so that none is
+        // read after it was overwritten.
+        platform::graphics::Blit(surface, kept, Intersect(visible[0], surface.Bounds()), surface, from);
+        return;
+    }
+    // Through a copy, so that no part's move reads pels another part has
+    // already moved.
+    platform::graphics::Surface moved(static_cast<int32_t>(kept.Width()), static_cast<int32_t>(kept.Height()));
+    platform::graphics::Blit(moved, moved.Bounds(), moved.Bounds(), surface, from);
+    for (const Rect& part : visible)
+        platform::graphics::Blit(surface, kept, Intersect(part, surface.Bounds()), moved, {0, 0});
+}
+
 HPS LendPresentationSpace(HWND hwnd) {
     const HAB hab = CurrentAnchor();
     const HDC hdc = platform::graphics::OpenWindowDC(hab, std::make_shared<SurfaceTarget>(hwnd));
@@ -187,6 +206,7 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
     if (hps == 0) return 0;
     const Rect update = TakeUpdate(hwnd);
     platform::graphics::SetPaintClip(hps, update);
+    BeginPaintPresents();
     if (prclPaint != nullptr) *prclPaint = platform::graphics::ToRectl(update);
     return hps;
 }
@@ -207,8 +227,9 @@ BOOL WinEndPaint(HPS hps) {
         GpiDestroyPS(hps);
         platform::graphics::CloseWindowDC(borrowed);
     }
-    FlushOwnTopLevels();
+    EndPaintPresents();
     return TRUE;
+
 }
 
 // One device context per window, closed with the window; asking again gives
@@ -271,14 +292,7 @@ SHORT WinScrollWindow(HWND hwnd, SHORT dx, SHORT dy, PRECTL prclScroll, PRECTL p
         const Rect kept = platform::graphics::Offset(plan.kept, ox, oy);
         {
             std::lock_guard lock(top.mutex);
-            // Through a copy, so that no part's move reads pels another part
-            // has already moved.
-            platform::graphics::Surface moved(static_cast<int32_t>(kept.Width()), static_cast<int32_t>(kept.Height()));
-            platform::graphics::Blit(moved, moved.Bounds(), moved.Bounds(), top.surface,
-                                     {kept.left - dx, kept.bottom - dy});
-            for (const Rect& part : placement.visible) {
-                platform::graphics::Blit(top.surface, kept, Intersect(part, top.surface.Bounds()), moved, {0, 0});
-            }
+            MovePels(top.surface, kept, placement.visible, dx, dy);
         }
         top.AddDamage(platform::graphics::Offset(area, ox, oy));
     }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "common/anchor.h"
 #include "display/display.h"
@@ -196,6 +197,8 @@ void WindowTextChanged(HWND hwnd) {
         title = w->text;
     }
     if (t == nullptr || t->native.load() == 0) return;
+    // What a paint drew before it names a file reaches the screen first.
+    if (std::this_thread::get_id() == t->owner) t->Flush();
     if (display::Display* d = display::Current()) d->SetTitle(t->native.load(), title);
 }
 

@@ -16,6 +16,9 @@ namespace {
 
 constexpr uint32_t kUnpainted = 0x00FFFFFF;
 
+// Paints under way on this thread.
+thread_local int paintDepth = 0;
+
 struct Registry {
     std::mutex mutex;
     std::map<display::WindowId, HWND> byNative;
@@ -57,10 +60,18 @@ void TopLevel::AddDamage(const graphics::Rect& rect) {
         own = std::this_thread::get_id() == owner;
     }
     if (own) {
+        if (paintDepth > 0) return;
         Flush();
     } else if (const auto q = FindQueue(queue)) {
         q->Source().Wake();
     }
+}
+
+void BeginPaintPresents() { ++paintDepth; }
+
+void EndPaintPresents() {
+    if (paintDepth > 0) --paintDepth;
+    if (paintDepth == 0) FlushOwnTopLevels();
 }
 
 void TopLevel::Flush() {

@@ -60,6 +60,11 @@ HWND TopLevelOfNative(display::WindowId native);
 // Presents the pending damage of every top-level window the calling thread
 // owns.
 void FlushOwnTopLevels();
+// Between WinBeginPaint and WinEndPaint the owner thread's drawing waits to
+// be presented at the end of the paint, in one piece: the screen never shows
+// a paint half done (an erase before the picture drawn over it).
+void BeginPaintPresents();
+void EndPaintPresents();
 void TrackTopLevel(const std::shared_ptr<TopLevel>& topLevel);
 // Whether any top-level window has damage not yet presented.
 bool HasUnpresentedDamage();

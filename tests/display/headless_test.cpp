@@ -107,6 +107,24 @@ TEST(Headless, ResizeKeepsTheContentsAtTheTopLeft) {
     EXPECT_TRUE(Drain(d).empty()) << "a change the window system asked for is not reported back";
 }
 
+// Every pel of a resized copy is the old pel kept against the top-left
+// corner or the fill, whichever way each side changed.
+TEST(Headless, AResizedCopyKeepsTheTopLeftPelsAndFillsTheRest) {
+    Surface old(4, 3);
+    for (size_t i = 0; i < old.pels.size(); ++i) old.pels[i] = static_cast<uint32_t>(i + 1);
+    const std::pair<int32_t, int32_t> sizes[] = {{6, 5}, {2, 2}, {6, 2}, {2, 5}, {4, 3}};
+    for (const auto& [width, height] : sizes) {
+        const Surface resized = ResizedKeepingTopLeft(old, width, height, kBlue);
+        ASSERT_EQ(std::pair(resized.width, resized.height), std::pair(width, height));
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const int32_t oldY = y - (height - old.height);
+                const uint32_t expected = x < old.width && oldY >= 0 && oldY < old.height ? old.At(x, oldY) : kBlue;
+                ASSERT_EQ(resized.At(x, y), expected) << width << " x " << height << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(Headless, UnknownWindowsAndBadSizesFailCleanly) {
     HeadlessDisplay d;
     const WindowId gone = Make(d, {0, 0, 10, 10});

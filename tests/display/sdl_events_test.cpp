@@ -92,5 +92,36 @@ TEST_F(SdlDisplayTest, MaximiseComesFirstThenOneResizeToTheFinalSize) {
                             [&](const InputEvent& e) { return e.type == EventType::Close && e.window == id; }));
 }
 
+// An exposure while a resize is held is the resize's: the window system
+// repaints the window whole at its new size. Back at the size it knew, it
+// would repaint nothing, so the exposure comes after the resize.
+TEST_F(SdlDisplayTest, AnExposureDuringAResizeComesOnlyWhenTheSizeIsBack) {
+    const WindowId id = ShowFrame({0, 0, 200, 100}, "exposed");
+    const Uint32 sdl = SdlIdOfTitle("exposed");
+    ASSERT_NE(sdl, 0u);
+    Collect([](const std::vector<InputEvent>&) { return false; }, 200ms);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> sizes;
+        std::vector<EventType> expected;
+    } cases[] = {
+        {"a new size", {{300, 150}}, {EventType::Resize}},
+        {"back to the size before", {{320, 160}, {300, 150}}, {EventType::Resize, EventType::Expose}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [width, height] : c.sizes) PushWindowEvent(sdl, SDL_WINDOWEVENT_SIZE_CHANGED, width, height);
+        PushWindowEvent(sdl, SDL_WINDOWEVENT_EXPOSED);
+        std::vector<InputEvent> events = Collect([](const std::vector<InputEvent>& so_far) {
+            return std::any_of(so_far.begin(), so_far.end(), [](const InputEvent& e) { return e.type == EventType::Resize; });
+        });
+        const std::vector<InputEvent> later = Collect([](const std::vector<InputEvent>&) { return false; }, 100ms);
+        events.insert(events.end(), later.begin(), later.end());
+        std::vector<EventType> got;
+        for (const InputEvent& e : events)
+            if (e.window == id && (e.type == EventType::Resize || e.type == EventType::Expose)) got.push_back(e.type);
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace kelvo::test

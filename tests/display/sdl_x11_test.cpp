@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include <SDL.h>
+
+#include "display/sdl_shm.h"
 #include "graphics/surface.h"
 #include "sdl_fixture.h"
 #include "support-x11/screen.h"
@@ -150,6 +153,39 @@ TEST(SdlDisplayWithoutServer, OpeningFailsWithTheReason) {
     std::string error;
     EXPECT_EQ(OpenSdlDisplay(&error), nullptr);
     EXPECT_NE(error.find("cannot open the display"), std::string::npos) << error;
+}
+
+// An image shared with the server smaller than the window puts what it is
+// given in pieces of its own size, rows flipped, and nothing outside it.
+TEST_F(SdlDisplayTest, ASharedImagePutsAnAreaLargerThanItselfInPieces) {
+    const platform::graphics::Rect bounds{100, 200, 260, 320};
+    ShowFrame(bounds, "pieces");
+    SDL_Window* window = nullptr;
+    for (Uint32 sdl = 1; sdl < 64 && window == nullptr; ++sdl)
+        if (SDL_Window* w = SDL_GetWindowFromID(sdl); w != nullptr && std::string(SDL_GetWindowTitle(w)) == "pieces")
+            window = w;
+    ASSERT_NE(window, nullptr);
+    const std::unique_ptr<SharedImage> image = SharedImage::Open(window, 50, 40);
+    ASSERT_NE(image, nullptr) << "Xvfb offers shared memory";
+    Collect([](const std::vector<InputEvent>&) { return false; }, 300ms);  // the show's own pels first
+
+    platform::graphics::Surface pels(160, 120, 0);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) pels.pels[static_cast<size_t>(y * 160 + x)] = uint32_t(x) << 16 | uint32_t(y) << 8 | 0x55;
+    const platform::graphics::Rect area{5, 7, 150, 113};
+    ASSERT_TRUE(image->Put(window, pels, area));
+
+    std::string why;
+    const std::optional<Picture> screen = Screenshot(&why);
+    ASSERT_TRUE(screen) << why;
+    const Picture shown = Crop(*screen, 100, 1024 - 320, 160, 120);
+    for (int row = 0; row < 120; ++row)
+        for (int x = 0; x < 160; ++x) {
+            const int y = 119 - row;
+            const bool inside = x >= area.left && x < area.right && y >= area.bottom && y < area.top;
+            const uint32_t expected = inside ? pels.pels[static_cast<size_t>(y * 160 + x)] : 0x00FFFFFFu;
+            ASSERT_EQ(shown.At(x, row), expected) << "window pel " << x << "," << y;
+        }
 }
 
 }  // namespace

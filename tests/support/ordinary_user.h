@@ -31,7 +31,8 @@ public:
         }
         if (error || ::setegid(kNobody) != 0) return;
         if (::seteuid(kNobody) != 0) {
-            (void)::setegid(0);
+            // Back to root's group; a failure leaves nothing better to do.
+            if (::setegid(0) != 0) {}
             return;
         }
         switched_ = true;
@@ -42,8 +43,9 @@ public:
     }
     ~OrdinaryUser() {
         if (!switched_) return;
-        (void)::seteuid(0);
-        (void)::setegid(0);
+        // Root again, user first so that the group may change; a failure
+        // leaves nothing better to do.
+        if (::seteuid(0) == 0 && ::setegid(0) != 0) {}
         (void)::prctl(PR_SET_DUMPABLE, 1);
     }
     OrdinaryUser(const OrdinaryUser&) = delete;

@@ -13,13 +13,16 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -32,6 +35,7 @@
 
 #include "support/gif_writer.h"
 #include "support/oracle_corpus.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 #include "support/test_content.h"
 
@@ -54,19 +58,36 @@ std::string ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+struct StartOptions {
+    std::vector<std::string> environment = {};  // NAME=VALUE added to this process's
+    bool ownGroup = false;                 // a process group of its own, as a shell's job
+};
+
 // Starts kelvo-decode with its output into files of `scratch`.
-pid_t Start(const std::vector<std::string>& arguments, const fs::path& scratch) {
+pid_t Start(const std::vector<std::string>& arguments, const fs::path& scratch, const StartOptions& options = {}) {
     std::vector<std::string> argv = {KELVO_DECODE_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
+    std::vector<std::string> environment = options.environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
+    std::vector<char*> variables;
+    for (std::string& variable : environment) variables.push_back(variable.data());
+    variables.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, (scratch / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, (scratch / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ) != 0) pid = -1;
+    if (posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, pointers.data(), variables.data()) != 0) pid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -150,7 +171,71 @@ bool IsPalettePng(const fs::path& path) {
     return bytes.size() > 25 && static_cast<unsigned char>(bytes[25]) == 3;
 }
 
+// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ReadFile(entry.path() / "stat");
+        const size_t close = stat.rfind(')');
+        int ppid = 0;
+        char state = 0;
+        if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 &&
+            ppid == parent)
+            children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+// Whether the process has a file open in the folder (an unnamed one shows
+// there as "#INODE (deleted)").
+bool HasFileOpenIn(pid_t pid, const fs::path& folder) {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const fs::path target = fs::read_symlink(fd.path(), error);
+        if (!error && target.string().starts_with(folder.string() + "/")) return true;
+    }
+    return false;
+}
+
+// Waits until a worker of `parent` writes into the folder (once `finished`,
+// when given, is there).
+bool WaitUntilWritingInto(pid_t parent, const fs::path& folder, const fs::path& finished = {}) {
+    for (int i = 0; i < 3000; ++i) {
+        for (pid_t child : ChildrenOf(parent))
+            if ((finished.empty() || fs::exists(finished)) && HasFileOpenIn(child, folder)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// The names in the folder that begin with a dot.
+std::set<std::string> DotNames(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".")) names.insert(entry.path().filename().string());
+    return names;
+}
+
 std::vector<Rgb> Map4() { return TestMap(2); }
+
+// 100,000 extension blocks: a description of several megabytes.
+constexpr size_t kManyExtensions = 100000;
+GifWriter ManyBlocks() {
+    GifWriter many;
+    many.Header(1, 1, Map4());
+    for (size_t i = 0; i < kManyExtensions; ++i) many.Raw({0x21, 0xFE, 0x00});
+    many.Trailer();
+    return many;
+}
+
+// A screen of 8192 x 8192 pels and no image: a picture that takes a while to write.
+GifWriter Big() {
+    GifWriter big;
+    big.Header(8192, 8192, Map4(), 2).Trailer();
+    return big;
+}
 
 // A small good picture.
 GifWriter Good(uint16_t width, uint16_t height, bool interlaced, uint32_t seed) {
@@ -374,16 +459,8 @@ TEST_F(CollectionTest, AFileThatTakesTooLongOrAWorkerThatDiesIsRecordedAndTheBat
     pid_t worker = 0;
     for (int i = 0; i < 200 && worker == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            if (entry.path().filename().string().find_first_not_of("0123456789") != std::string::npos) continue;
-            const std::string stat = ReadFile(entry.path() / "stat");
-            const size_t close = stat.rfind(')');
-            if (close == std::string::npos) continue;
-            int ppid = 0;
-            char state = 0;
-            if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
-                worker = std::stoi(entry.path().filename().string());
-        }
+        const std::vector<pid_t> children = ChildrenOf(parent);
+        if (!children.empty()) worker = children.front();
     }
     ASSERT_NE(worker, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -399,13 +476,9 @@ TEST_F(CollectionTest, AFileThatTakesTooLongOrAWorkerThatDiesIsRecordedAndTheBat
 // 100,000 extension blocks: a description of several megabytes, which the
 // worker keeps in a scratch file past a few, comes out whole and in order.
 TEST_F(CollectionTest, AFileOfManyBlocksIsDescribedWhole) {
-    GifWriter many;
-    many.Header(1, 1, Map4());
-    constexpr size_t kExtensions = 100000;
-    for (size_t i = 0; i < kExtensions; ++i) many.Raw({0x21, 0xFE, 0x00});
-    many.Trailer();
+    constexpr size_t kExtensions = kManyExtensions;
     const fs::path path = dir_.path() / "many.gif";
-    ASSERT_TRUE(many.Save(path.string()));
+    ASSERT_TRUE(ManyBlocks().Save(path.string()));
     const fs::path report = dir_.path() / "r.jsonl";
     ASSERT_EQ(Decode({path.string(), "--report", report.string()}).status, 0);
     EXPECT_GT(fs::file_size(report), size_t{5} << 20);  // past the 4 MiB the worker keeps in memory
@@ -485,33 +558,216 @@ TEST_F(CollectionTest, AFileComesOutTheSameAfterOthersAsAlone) {
     EXPECT_EQ(ReadFile(out_ / "b-victim.ppm"), ReadFile(scratch_ / "alone.ppm"));
 }
 
-// Interrupted while a large picture is being written: the batch stops, the
-// half-written picture, the spool and the unfinished report are removed, and
-// the pictures finished before stay.
-TEST_F(CollectionTest, AnInterruptedBatchLeavesOnlyWholePictures) {
-    GifWriter big;
-    big.Header(8192, 8192, Map4(), 2).Trailer();
-    ASSERT_TRUE(big.Save((dir_.path() / "big.gif").string()));
+// Each signal that stops a run from outside (a hang-up, Ctrl-C, Ctrl-\, kill),
+// sent to the whole job as a terminal sends it, while a large picture is being
+// written: the batch stops with 128 + the signal's number, the pictures
+// finished before stay, and nothing else is left: no unfinished picture, no
+// spool, no report.
+TEST_F(CollectionTest, EachStopSignalLeavesOnlyWholePictures) {
+    ASSERT_TRUE(Big().Save((dir_.path() / "big.gif").string()));
     const fs::path report = dir_.path() / "r.jsonl";
-    const pid_t parent = Start({"-j", "1", (in_ / "A.GIF").string(), (dir_.path() / "big.gif").string(), "--out",
-                                out_.string(), "--report", report.string()},
-                               scratch_);
-    bool writing = false;
-    for (int i = 0; i < 3000 && !writing; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!fs::exists(out_)) continue;
-        for (const auto& entry : fs::directory_iterator(out_))
-            writing |= entry.path().filename().string().starts_with(".big.png.");
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove_all(out_);
+        const pid_t parent = Start({"-j", "1", (in_ / "A.GIF").string(), (dir_.path() / "big.gif").string(), "--out",
+                                    out_.string(), "--report", report.string()},
+                                   scratch_, {.ownGroup = true});
+        ASSERT_TRUE(WaitUntilWritingInto(parent, out_, out_ / "A.png"));
+        kill(-parent, signal);
+        const ToolRun run = Finish(parent, scratch_);
+        EXPECT_EQ(run.status, 128 + signal);
+        EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+        EXPECT_EQ(Names(Tree(out_)), (std::set<std::string>{"A.png"}));
+        EXPECT_EQ(DotNames(out_), std::set<std::string>{});
+        EXPECT_EQ(DotNames(dir_.path()), std::set<std::string>{});
+        EXPECT_FALSE(fs::exists(report));
     }
-    ASSERT_TRUE(writing);
-    kill(parent, SIGINT);
-    const ToolRun run = Finish(parent, scratch_);
-    EXPECT_EQ(run.status, 130);
-    EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
-    EXPECT_EQ(Names(Tree(out_)), (std::set<std::string>{"A.png"}));
-    for (const auto& entry : fs::directory_iterator(dir_.path()))
-        EXPECT_FALSE(entry.path().filename().string().starts_with(".r.jsonl")) << entry.path();
-    EXPECT_FALSE(fs::exists(report));
+}
+
+// A run killed outright (SIGKILL, which nothing can catch) leaves nothing: its
+// picture and spools were unnamed files. What killed runs of earlier versions,
+// or runs on a file system without unnamed files, left (files named as the
+// program names its temporaries, whose process is gone) is removed by the next
+// run into the same places, which says so; such names of a process still
+// running, and everything else, stay.
+TEST_F(CollectionTest, KilledRunsLeaveNothingThatTheNextRunDoesNotRemove) {
+    ASSERT_TRUE(Big().Save((dir_.path() / "big.gif").string()));
+    const fs::path report = dir_.path() / "r.jsonl";
+    const pid_t killed = Start({"-j", "1", (dir_.path() / "big.gif").string(), "--out", out_.string(), "--report",
+                                report.string()},
+                               scratch_);
+    ASSERT_TRUE(WaitUntilWritingInto(killed, out_));
+    const std::vector<pid_t> workers = ChildrenOf(killed);
+    kill(killed, SIGKILL);
+    EXPECT_EQ(Finish(killed, scratch_).status, 128 + SIGKILL);
+    for (pid_t worker : workers) {
+        for (int i = 0; i < 1000 && HasFileOpenIn(worker, out_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(DotNames(out_), std::set<std::string>{});
+    EXPECT_EQ(DotNames(dir_.path()), std::set<std::string>{});
+
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone), alive = std::to_string(getpid());
+    fs::create_directories(out_ / "nested");
+    fs::create_directories(out_ / "unrelated");
+    const fs::path spool = dir_.path() / (".r.jsonl." + dead + ".tmp.spool-Ab3xYz");
+    fs::create_directories(spool);
+    const std::vector<fs::path> debris = {out_ / (".A.png.kelvo-" + dead + "-abcdefghijkl.tmp"),
+                                          out_ / (".A.png." + dead + ".tmp"),
+                                          out_ / "nested" / (".C.png." + dead + ".tmp"),
+                                          dir_.path() / (".r.jsonl." + dead + ".tmp"),
+                                          spool / ("worker-" + dead + ".jsonl"), spool / "worker-0.jsonl"};
+    const std::vector<fs::path> others = {out_ / (".A.png.kelvo-" + alive + "-abcdefghijkl.tmp"),
+                                          out_ / (".notes." + dead + ".tmp"),
+                                          out_ / "unrelated" / (".X.png." + dead + ".tmp")};
+    for (const fs::path& path : debris) std::ofstream(path) << "left";
+    for (const fs::path& path : others) std::ofstream(path) << "left";
+    fs::create_symlink(in_ / "A.GIF", out_ / (".B.png." + dead + ".tmp"));
+
+    const ToolRun run = Decode({in_.string(), "--out", out_.string(), "--report", report.string()});
+    EXPECT_EQ(run.status, 1) << run.err;  // bad.gif is refused
+    for (const fs::path& path : debris) EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_FALSE(fs::exists(spool));
+    for (const fs::path& path : others) EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::is_symlink(out_ / (".B.png." + dead + ".tmp")));
+    for (const fs::path& path : {debris[0], debris[1], debris[2], debris[3], spool})
+        EXPECT_NE(run.err.find("kelvo-decode: removed " + path.string() + ", left by an earlier run that was stopped\n"),
+                  std::string::npos)
+            << path << "\n" << run.err;
+    EXPECT_EQ(Names(Tree(out_)).count("A.png"), 1u);
+}
+
+// Links planted where the program puts files of its own: at the temporary
+// names that earlier versions used (400 of them, for the likely process ids),
+// and a folder of the output tree that leads out of it. Whatever they name is
+// never written; a picture whose folder is a link is refused and recorded.
+TEST_F(CollectionTest, NothingIsWrittenThroughAPlantedLink) {
+    const fs::path victims = dir_.path() / "victims";
+    fs::create_directories(victims / "folder");
+    std::ofstream(victims / "picture") << "precious";
+    std::ofstream(victims / "report") << "precious";
+    fs::create_directories(out_);
+    const fs::path report = dir_.path() / "r.jsonl";
+    const int last = std::stoi(ReadFile("/proc/sys/kernel/ns_last_pid"));
+    for (int pid = last + 1; pid <= last + 400; ++pid) {
+        fs::create_symlink(victims / "picture", out_ / (".A.png." + std::to_string(pid) + ".tmp"));
+        fs::create_symlink(victims / "report", dir_.path() / (".r.jsonl." + std::to_string(pid) + ".tmp"));
+    }
+    const fs::path input = dir_.path() / "linked";
+    fs::create_directories(input / "sub");
+    fs::copy_file(in_ / "A.GIF", input / "A.GIF");
+    fs::copy_file(in_ / "A.GIF", input / "sub" / "r.gif");
+    fs::create_directory_symlink(victims / "folder", out_ / "sub");
+
+    const ToolRun run = Decode({input.string(), "--out", out_.string(), "--report", report.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(ReadFile(victims / "picture"), "precious");
+    EXPECT_EQ(ReadFile(victims / "report"), "precious");
+    EXPECT_TRUE(fs::is_empty(victims / "folder"));
+    EXPECT_FALSE(fs::is_symlink(out_ / "A.png"));
+    EXPECT_TRUE(IsPalettePng(out_ / "A.png"));
+    const std::string refusal = "cannot make the folder " + (out_ / "sub").string() + ": it is a symbolic link, which is never followed";
+    EXPECT_NE(run.err.find(refusal), std::string::npos) << run.err;
+    const Json record = Records(report).at((input / "sub" / "r.gif").string());
+    EXPECT_EQ(record["output_status"], "failed");
+    EXPECT_EQ(record["error"], refusal);
+}
+
+// A report is only ever a regular file: a FIFO, a folder, a link or a device
+// where it should go is refused before anything is decoded, with status 2,
+// and left as it was.
+TEST_F(CollectionTest, AReportThatWouldReplaceSomethingElseIsRefusedUpFront) {
+    std::ofstream(dir_.path() / "victim") << "precious";
+    const std::vector<std::pair<const char*, std::function<bool(const fs::path&)>>> cases = {
+        {"fifo", [](const fs::path& path) { return mkfifo(path.c_str(), 0644) == 0; }},
+        {"folder", [](const fs::path& path) { return fs::create_directory(path); }},
+        {"link", [&](const fs::path& path) { return symlink((dir_.path() / "victim").c_str(), path.c_str()) == 0; }},
+        {"null", [](const fs::path& path) { return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path path = dir_.path() / name;
+        if (!make(path)) {
+            ASSERT_NE(geteuid(), 0u);  // only a device needs root
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        const ToolRun run = Decode({(in_ / "A.GIF").string(), "--report", path.string()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("kelvo-decode: will not write the report to " + path.string() + ": "), std::string::npos)
+            << run.err;
+        struct stat after {};
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    EXPECT_EQ(ReadFile(dir_.path() / "victim"), "precious");
+}
+
+// On a full disk a picture, a report, or the scratch file of a long
+// description that cannot be written is said so with its cause, and the run
+// ends with status 1 leaving nothing half-written: no picture, no report (an
+// older one as it was), never a report that is not JSON.
+TEST_F(CollectionTest, AFullDiskIsSaidSoAndLeavesNothingHalfWritten) {
+    GifWriter large;  // 120 kB as PPM
+    large.Header(200, 200, Map4(), 1).Trailer();
+    ASSERT_TRUE(large.Save((dir_.path() / "large.gif").string()));
+    ASSERT_TRUE(ManyBlocks().Save((dir_.path() / "many.gif").string()));
+    const fs::path disk = dir_.path() / "disk", report = dir_.path() / "r.jsonl";
+    const SmallDisk small(disk, 64 << 10);
+    std::ofstream(disk / "old.jsonl") << "{\"older\":true}\n";
+    const std::string full = strerror(small.full());
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string error;
+    } cases[] = {
+        {"a picture",
+         {(dir_.path() / "large.gif").string(), "--out", (disk / "out").string(), "--format", "ppm"},
+         {},
+         "cannot write " + (disk / "out" / "large.ppm").string() + ": " + full},
+        {"a report",
+         {(dir_.path() / "many.gif").string(), "--report", (disk / "old.jsonl").string()},
+         {},
+         "cannot write the report " + (disk / "old.jsonl").string() + ": " + full},
+        {"the scratch file of a long description",
+         {(dir_.path() / "many.gif").string(), "--report", report.string()},
+         {"TMPDIR=" + disk.string()},
+         "cannot write the report " + report.string() + ": " + full},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun run = Finish(Start(c.arguments, scratch_, {.environment = c.environment}), scratch_);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.error + "\n"), std::string::npos) << run.err;
+        EXPECT_TRUE(Summary(run).starts_with("1 accepted, 0 refused")) << run.out;
+        EXPECT_EQ(ReadFile(disk / "old.jsonl"), "{\"older\":true}\n");
+        EXPECT_FALSE(fs::exists(report));
+        EXPECT_TRUE(!fs::exists(disk / "out") || fs::is_empty(disk / "out"));
+        EXPECT_EQ(DotNames(disk), std::set<std::string>{});
+    }
+}
+
+// Names reach standard error and --info escaped as in the one-file reports: a
+// newline stays on its line, an escape sequence never reaches the terminal.
+TEST_F(CollectionTest, EveryLineThatShowsANameIsEscaped) {
+    const fs::path odd = dir_.path() / "odd\n\x1b[2Jname\x7f.gif";
+    fs::copy_file(in_ / "A.GIF", odd);
+    const std::string folder = dir_.path().string();
+    ToolRun run = Decode({(dir_.path() / "gone\x1b]0;title\x07.gif").string(), "--out", out_.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("kelvo-decode: " + folder + "/gone\\x1B]0;title\\x07.gif: No such file or directory\n"),
+              std::string::npos)
+        << run.err;
+    run = Decode({"--info", odd.string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.starts_with(folder + "/odd\\n\\x1B[2Jname\\x7F.gif: " + std::to_string(fs::file_size(odd)) +
+                                    " bytes\n"))
+        << run.out;
 }
 
 // The oracle corpus with the files of the table in one batch.

@@ -62,6 +62,13 @@ TEST(Paint, BeginPaintGivesTheOwnSpaceClippedToTheUpdateArea) {
     ASSERT_EQ(WinBeginPaint(w, own.hps, &update), own.hps);
     EXPECT_EQ(std::tuple(update.xLeft, update.yBottom, update.xRight, update.yTop), std::tuple(10, 5, 20, 15));
     ASSERT_TRUE(GpiErase(own.hps));
+    // A paint reaches the display whole, at its end: the screen never shows
+    // an erase that the paint then draws over.
+    EXPECT_EQ(PelAt(w, 10, 5), 0x0000FFu);
+    // A new title follows what the paint drew before it.
+    ASSERT_TRUE(WinSetWindowText(w, "painted"));
+    EXPECT_EQ(PelAt(w, 10, 5), 0xFFFFFFu);
+    ASSERT_TRUE(GpiErase(own.hps));
     ASSERT_TRUE(WinEndPaint(own.hps));
     EXPECT_EQ(PelAt(w, 10, 5), 0xFFFFFFu);
     EXPECT_EQ(PelAt(w, 19, 14), 0xFFFFFFu);

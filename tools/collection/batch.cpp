@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/collection/description.h"
@@ -18,6 +20,7 @@
 #include "tools/collection/record.h"
 #include "tools/collection/walk.h"
 #include "tools/collection/workers.h"
+#include "tools/output_file.h"
 
 namespace kelvo::collection {
 namespace {
@@ -50,7 +53,7 @@ struct Options {
 };
 
 int Usage(const std::string& problem) {
-    if (!problem.empty()) std::fprintf(stderr, "kelvo-decode: %s\n", problem.c_str());
+    if (!problem.empty()) Complain(problem);
     std::fputs(kUsage, stderr);
     return 2;
 }
@@ -141,39 +144,43 @@ int Info(const Walk& walk) {
     return allAccepted ? 0 : 1;
 }
 
-// The descriptions, from the workers' spool files, in the pictures' order.
-class ReportAssembler {
-public:
-    bool Copy(const std::string& spoolFolder, pid_t worker, uint64_t offset, uint64_t length, std::FILE* out) {
-        std::FILE*& in = open_[worker];
-        if (in == nullptr) in = std::fopen(SpoolName(spoolFolder, worker).c_str(), "rb");
-        if (in == nullptr || fseeko(in, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-        char buffer[1 << 16];
-        while (length > 0) {
-            const size_t n = std::fread(buffer, 1, std::min<uint64_t>(length, sizeof buffer), in);
-            if (n == 0 || std::fwrite(buffer, 1, n, out) != n) return false;
-            length -= n;
-        }
-        return true;
+// Copies `length` bytes at `offset` of a spool into the report; 0 or the errno.
+int CopySpool(int spool, uint64_t offset, uint64_t length, std::FILE* out) {
+    char buffer[1 << 16];
+    while (length > 0) {
+        const ssize_t n = pread(spool, buffer, std::min<uint64_t>(length, sizeof buffer), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0 ? EIO : errno;
+        if (std::fwrite(buffer, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) return errno != 0 ? errno : EIO;
+        offset += static_cast<uint64_t>(n);
+        length -= static_cast<uint64_t>(n);
     }
-    ~ReportAssembler() {
-        for (auto& [worker, file] : open_)
-            if (file != nullptr) std::fclose(file);
-    }
-
-private:
-    std::map<pid_t, std::FILE*> open_;
-};
+    return 0;
+}
 
 // What the parent keeps of each file: a few bytes, however many files there are.
 struct Outcome {
     FileStatus status = FileStatus::refused;
     OutputStatus output = OutputStatus::none;
     bool reported = false;
-    pid_t worker = 0;  // 0: the description is in the parent's own spool
+    uint32_t spool = 0;  // 0: the description is in the parent's own spool
     uint64_t offset = 0;
     uint64_t length = 0;
 };
+
+// Says what earlier runs that were killed left in the folder and is now removed.
+void RemoveDebrisOfEarlierRuns(int folder, const std::string& folderPath, const std::string& report) {
+    for (const std::string& name : RemoveDebris(folder, report))
+        Complain("removed " + (folderPath.empty() ? name : folderPath + "/" + name) +
+                 ", left by an earlier run that was stopped");
+}
+
+// Exit status of a batch that a signal stopped: 128 + its number, as a shell gives it.
+int Stopped() {
+    const int signal = StopSignal();
+    Complain(std::string("interrupted (") + strsignal(signal) + "); the pictures written so far are complete");
+    return 128 + signal;
+}
 
 }  // namespace
 
@@ -181,9 +188,11 @@ int RunBatch(int argc, char** argv) {
     Options options;
     if (const auto problem = Parse(argc, argv, options)) return Usage(*problem);
 
+    if (!options.info) CatchStopSignals();
     Walk walk = FindPictures(options.inputs);
-    for (const std::string& error : walk.errors) std::fprintf(stderr, "kelvo-decode: %s\n", error.c_str());
+    for (const std::string& error : walk.errors) Complain(error);
     if (options.info) return Info(walk);
+    if (StopSignal() != 0) return Stopped();
 
     Plan plan;
     plan.pictures = std::move(walk.pictures);
@@ -203,40 +212,85 @@ int RunBatch(int argc, char** argv) {
                 return Usage(at->second->source + " and " + picture.source + " would both be written to " +
                              *plan.outFolder + "/" + at->first);
         }
+    }
+
+    // The output folder is the one named, reached as any path given is; the
+    // folders below it are reached from it and never through a link.
+    std::optional<Folder> outFolder;
+    if (plan.outFolder) {
         std::error_code code;
         std::filesystem::create_directories(*plan.outFolder, code);
-        if (code || !std::filesystem::is_directory(*plan.outFolder)) {
-            std::fprintf(stderr, "kelvo-decode: cannot make the output folder %s: %s\n", plan.outFolder->c_str(),
-                         code ? code.message().c_str() : "not a folder");
+        int error = code.value();
+        if (!code) outFolder = Folder::Open(*plan.outFolder, &error);
+        if (!outFolder) {
+            Complain("cannot make the output folder " + *plan.outFolder + ": " + strerror(error));
             return 2;
+        }
+        plan.outFolderFd = outFolder->fd();
+        // Debris of earlier runs, in the folders this one writes to.
+        std::set<std::string> folders;
+        for (const Picture& picture : plan.pictures) folders.insert(SplitPath(OutputName(picture.relative, plan.format)).first);
+        OutputTree tree(plan.outFolderFd, *plan.outFolder);
+        for (const std::string& folder : folders) {
+            std::string ignored;
+            if (const std::optional<int> fd = tree.Open(folder, false, &ignored))
+                RemoveDebrisOfEarlierRuns(*fd, tree.Path(folder), "");
         }
     }
 
-    // The report is assembled under a temporary name from the workers' spool files.
-    std::string reportTemporary;
+    // The report is made unnamed beside its place from the spools, unnamed
+    // files too, and named when whole. Only a regular file is replaced.
+    std::optional<Folder> reportFolder;
+    std::string reportName;
+    std::vector<Fd> spools;
     std::unique_ptr<std::FILE, decltype(&std::fclose)> parentSpool(nullptr, &std::fclose);
     if (options.report) {
-        reportTemporary = TemporaryName(*options.report, static_cast<long>(getpid()));
-        std::string spool = reportTemporary + ".spool-XXXXXX";
-        if (mkdtemp(spool.data()) == nullptr) {
-            std::fprintf(stderr, "kelvo-decode: cannot write the report %s: %s\n", options.report->c_str(), strerror(errno));
+        const std::string& report = *options.report;
+        std::string folderPath;
+        std::tie(folderPath, reportName) = SplitPath(report);
+        int error = 0;
+        if (reportName.empty()) return Usage("--report " + report + " names a folder; it takes a file");
+        reportFolder = Folder::Open(folderPath, &error);
+        if (!reportFolder) {
+            Complain("cannot write the report " + report + ": " + strerror(error));
             return 2;
         }
-        plan.spoolFolder = spool;
-        parentSpool.reset(std::fopen(SpoolName(spool, 0).c_str(), "w+b"));
-    }
-    auto removeSpool = [&] {
-        if (plan.spoolFolder) {
-            std::error_code ignored;
-            std::filesystem::remove_all(*plan.spoolFolder, ignored);
+        switch (Inspect(reportFolder->fd(), reportName, &error)) {
+        case Existing::none:
+        case Existing::regular: break;
+        case Existing::link: return Usage("will not write the report to " + report + ": it is a symbolic link");
+        case Existing::other:
+            if (error != 0) {
+                Complain("cannot write the report " + report + ": " + strerror(error));
+                return 2;
+            }
+            return Usage("will not write the report to " + report + ": it is not a regular file");
         }
-    };
+        RemoveDebrisOfEarlierRuns(reportFolder->fd(), folderPath, reportName);
+        // One spool for the parent and one for each worker place.
+        const size_t places = 1 + std::min<size_t>(static_cast<size_t>(plan.workers), plan.pictures.size());
+        for (size_t i = 0; i < places; ++i) {
+            spools.push_back(CreateScratch(reportFolder->fd(), &error));
+            if (!spools.back()) {
+                Complain("cannot write the report " + report + ": " + strerror(error));
+                return 2;
+            }
+            plan.spools.push_back(spools.back().get());
+        }
+        parentSpool.reset(fdopen(dup(plan.spools[0]), "wb"));
+        if (parentSpool == nullptr) {
+            Complain("cannot write the report " + report + ": " + strerror(errno));
+            return 2;
+        }
+    }
+    if (StopSignal() != 0) return Stopped();
 
     uint64_t totalBytes = 0;
     for (const Picture& picture : plan.pictures) totalBytes += picture.size;
     Progress progress(stdout, !options.quiet, plan.pictures.size(), totalBytes);
     std::vector<Outcome> outcomes(plan.pictures.size());
     size_t failedWrites = 0;
+    int spoolError = 0;  // the first description that could not be spooled
 
     auto onResult = [&](const FileResult& result) {
         Outcome& outcome = outcomes[result.index];
@@ -244,13 +298,14 @@ int RunBatch(int argc, char** argv) {
         outcome.status = result.status;
         outcome.output = result.output;
         outcome.reported = result.reports > 0;
-        outcome.worker = result.worker;
+        outcome.spool = result.spool;
         outcome.offset = result.spoolOffset;
         outcome.length = result.spoolLength;
+        if (spoolError == 0) spoolError = result.spoolError;
         if (result.status == FileStatus::timedOut || result.status == FileStatus::workerDied) {
             progress.Clear();
-            std::fprintf(stderr, "kelvo-decode: %s: %s\n", picture.source.c_str(), result.error);
-            outcome.worker = 0;
+            Complain(picture.source + ": " + result.error);
+            outcome.spool = 0;
             if (parentSpool) {
                 JsonRecord record;
                 RecordFacts facts;
@@ -259,45 +314,40 @@ int RunBatch(int argc, char** argv) {
                 facts.status = StatusName(result.status);
                 facts.error = result.error;
                 outcome.offset = static_cast<uint64_t>(ftello(parentSpool.get()));
-                record.Write(parentSpool.get(), facts);
-                std::fflush(parentSpool.get());
+                int error = record.Write(parentSpool.get(), facts);
+                if (std::fflush(parentSpool.get()) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+                if (spoolError == 0) spoolError = error;
                 outcome.length = static_cast<uint64_t>(ftello(parentSpool.get())) - outcome.offset;
             }
         }
         if (result.output == OutputStatus::failed) {
             ++failedWrites;
             progress.Clear();
-            std::fprintf(stderr, "kelvo-decode: %s: %s\n", picture.source.c_str(), result.error);
+            Complain(picture.source + ": " + result.error);
         }
         progress.Done(picture.size);
     };
     const bool finished = RunWorkers(
         plan, onResult, [&] { progress.Tick(); }, [&] { return progress.SecondsToNextTick(); });
     progress.Clear();
-    if (!finished) {
-        removeSpool();
-        std::fprintf(stderr, "kelvo-decode: interrupted; the pictures written so far are complete\n");
-        return 130;
-    }
+    if (!finished) return Stopped();
 
     if (options.report) {
-        std::FILE* out = std::fopen(reportTemporary.c_str(), "wb");
-        bool ok = out != nullptr;
-        {
-            ReportAssembler assembler;
-            for (size_t i = 0; ok && i < outcomes.size(); ++i) {
-                const Outcome& outcome = outcomes[i];
-                ok = assembler.Copy(*plan.spoolFolder, outcome.worker, outcome.offset, outcome.length, out);
-            }
+        // The descriptions, from the spools, in the pictures' order; a report
+        // that cannot be written whole is not written at all.
+        int error = spoolError;
+        std::optional<NewFile> out =
+            error == 0 ? NewFile::Create(reportFolder->fd(), reportName, 0666, &error) : std::nullopt;
+        for (size_t i = 0; error == 0 && i < outcomes.size(); ++i) {
+            if (StopSignal() != 0) return Stopped();
+            const Outcome& outcome = outcomes[i];
+            error = CopySpool(plan.spools[outcome.spool], outcome.offset, outcome.length, out->stream());
         }
-        if (out != nullptr && std::fclose(out) != 0) ok = false;
-        if (ok && std::rename(reportTemporary.c_str(), options.report->c_str()) != 0) ok = false;
-        if (!ok) {
-            std::fprintf(stderr, "kelvo-decode: cannot write the report %s: %s\n", options.report->c_str(), strerror(errno));
-            unlink(reportTemporary.c_str());
+        if (error == 0 && out->Place(true, &error) != NewFile::Placed::placed && error == 0) error = EIO;
+        if (error != 0) {
+            Complain("cannot write the report " + *options.report + ": " + strerror(error));
             failedWrites++;
         }
-        removeSpool();
     }
 
     size_t accepted = 0, refused = 0, reported = 0, noBitmap = 0, timedOut = 0, died = 0, kept = 0;

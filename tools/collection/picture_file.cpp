@@ -1,16 +1,12 @@
 #include "tools/collection/picture_file.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdlib>
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
-#include <filesystem>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -154,65 +150,79 @@ std::string OutputName(const std::string& relative, Format format) {
     return relative + extension;
 }
 
-std::string TemporaryName(const std::string& target, long owner) {
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    return folder + "." + name + "." + std::to_string(owner) + ".tmp";
+std::optional<int> OutputTree::Open(const std::string& relativeFolder, bool make, std::string* error) {
+    if (relativeFolder.empty()) return root_;
+    if (open_ && openPath_ == relativeFolder) return open_->fd();
+    open_.reset();
+    std::optional<Folder> folder;
+    size_t start = 0;
+    while (start <= relativeFolder.size()) {
+        const size_t slash = std::min(relativeFolder.find('/', start), relativeFolder.size());
+        int failure = 0;
+        folder = Folder::Sub(folder ? folder->fd() : root_, relativeFolder.substr(start, slash - start), make, &failure);
+        if (!folder) {
+            const std::string path = Path(relativeFolder.substr(0, slash));
+            if (failure == ELOOP) *error = "cannot make the folder " + path + ": it is a symbolic link, which is never followed";
+            else if (failure == ENOENT && !make) *error = path + ": " + strerror(failure);
+            else *error = "cannot make the folder " + path + ": " + strerror(failure);
+            return std::nullopt;
+        }
+        start = slash + 1;
+    }
+    open_ = std::move(folder);
+    openPath_ = relativeFolder;
+    return open_->fd();
 }
 
-WriteOutcome WritePictureFile(const std::string& target, const Pels& picture, Format format, bool overwrite) {
+WriteOutcome WritePictureFile(OutputTree& tree, const std::string& relative, const Pels& picture, Format format,
+                              bool overwrite) {
     WriteOutcome outcome;
-    std::error_code code;
-    const std::filesystem::path parent = std::filesystem::path(target).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, code);
-    if (code) {
-        outcome.error = "cannot make the folder " + parent.string() + ": " + code.message();
+    const auto [folderPath, name] = SplitPath(relative);
+    const std::optional<int> folder = tree.Open(folderPath, true, &outcome.error);
+    if (!folder) return outcome;
+    const std::string target = tree.Path(relative);
+    auto fail = [&](const std::string& why) {
+        outcome.error = "cannot write " + target + ": " + why;
         return outcome;
-    }
-    if (!overwrite && access(target.c_str(), F_OK) == 0) {
+    };
+
+    int error = 0;
+    const Existing existing = Inspect(*folder, name, &error);
+    if (existing != Existing::none && !overwrite) {
         outcome.status = WriteOutcome::Status::kept;
         return outcome;
     }
+    if (existing == Existing::link) return fail("it is a symbolic link, which is never written through");
+    if (existing == Existing::other) return fail(error != 0 ? strerror(error) : "it is not a regular file");
 
-    const std::string temporary = TemporaryName(target, static_cast<long>(getpid()));
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (out == nullptr) {
-        outcome.error = "cannot write " + temporary + ": " + strerror(errno);
-        if (fd >= 0) close(fd);
-        return outcome;
+    std::optional<NewFile> file = NewFile::Create(*folder, name, 0644, &error);
+    if (!file) return fail(strerror(error));
+    std::string why;
+    errno = 0;
+    const bool ok = format == Format::png
+                        ? WritePng(file->stream(), picture, &why)
+                        : WritePpm(file->stream(), picture.width, picture.height, picture.topRow, picture.rowStep);
+    if (!ok) {
+        // A failed write says why in errno; libpng's own errors in their text.
+        const int cause = errno;
+        return fail(std::ferror(file->stream()) && cause != 0 ? strerror(cause)
+                    : !why.empty()                            ? why
+                                                              : strerror(cause != 0 ? cause : EIO));
     }
-    std::string error;
-    bool ok = format == Format::png ? WritePng(out, picture, &error)
-                                    : WritePpm(out, picture.width, picture.height, picture.topRow, picture.rowStep);
-    if (!ok && error.empty()) error = strerror(errno);
-    if (std::fflush(out) != 0 && ok) {
-        ok = false;
-        error = strerror(errno);
+    switch (file->Place(overwrite, &error)) {
+    case NewFile::Placed::placed: outcome.status = WriteOutcome::Status::written; break;
+    // Without overwriting, a picture that appeared meanwhile still stays.
+    case NewFile::Placed::existed: outcome.status = WriteOutcome::Status::kept; break;
+    case NewFile::Placed::failed: return fail(strerror(error));
     }
-    if (std::fclose(out) != 0 && ok) {
-        ok = false;
-        error = strerror(errno);
-    }
-    if (ok) {
-        // Without overwriting, a picture that appeared meanwhile still stays.
-        const int moved = overwrite ? rename(temporary.c_str(), target.c_str())
-                                    : renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-        if (moved == 0) {
-            outcome.status = WriteOutcome::Status::written;
-            return outcome;
-        }
-        if (!overwrite && errno == EEXIST) {
-            unlink(temporary.c_str());
-            outcome.status = WriteOutcome::Status::kept;
-            return outcome;
-        }
-        error = strerror(errno);
-    }
-    unlink(temporary.c_str());
-    outcome.error = "cannot write " + target + ": " + error;
     return outcome;
+}
+
+void RemoveTemporariesOf(int root, const std::string& relative, pid_t owner) {
+    OutputTree tree(root, "");
+    std::string ignored;
+    if (const std::optional<int> folder = tree.Open(SplitPath(relative).first, false, &ignored))
+        RemoveDebris(*folder, "", owner);
 }
 
 }  // namespace kelvo::collection

@@ -1,14 +1,19 @@
 // Writing a decoded picture: PNG (libpng, lossless: an 8-bit palette when the
 // picture has at most 256 colours, RGB otherwise) or binary PPM, the same pels
-// as the one-file PPM. A picture is written under a temporary name beside its
-// place and renamed into it when complete, so no half-written picture ever
-// bears the final name; an existing picture is kept unless overwriting is asked for.
+// as the one-file PPM. A picture is made unnamed in its folder and given its
+// name when complete, so no half-written picture ever bears it; an existing
+// picture is kept unless overwriting is asked for, and only a regular file is
+// ever replaced. The folders below the output folder are reached from it by
+// descriptor and made where missing; a link where one should be is never followed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+
+#include "tools/output_file.h"
 
 namespace kelvo::collection {
 
@@ -29,16 +34,39 @@ bool WritePng(std::FILE* out, const Pels& picture, std::string* error);
 // .gif extension (added when it has none).
 std::string OutputName(const std::string& relative, Format format);
 
-// The temporary name of `target` while worker `owner` writes it.
-std::string TemporaryName(const std::string& target, long owner);
-
 struct WriteOutcome {
     enum class Status { written, kept, failed };
     Status status = Status::failed;
     std::string error;
 };
 
-// Makes the folders up to the target, writes the temporary file and renames it.
-WriteOutcome WritePictureFile(const std::string& target, const Pels& picture, Format format, bool overwrite);
+// The output folder and the folders below it. It keeps the last folder it
+// opened, since pictures come folder by folder.
+class OutputTree {
+public:
+    // `root` is the open output folder, `rootPath` its name for messages.
+    OutputTree(int root, std::string rootPath) : root_(root), rootPath_(std::move(rootPath)) {}
+
+    // The folder of a relative path ("" for the output folder itself), made
+    // where missing when `make`; nullopt with the message in `error`.
+    std::optional<int> Open(const std::string& relativeFolder, bool make, std::string* error);
+    std::string Path(const std::string& relative) const {
+        return relative.empty() ? rootPath_ : rootPath_ + "/" + relative;
+    }
+
+private:
+    int root_;
+    std::string rootPath_;
+    std::string openPath_;
+    std::optional<Folder> open_;
+};
+
+// Writes the picture at its relative path below the tree.
+WriteOutcome WritePictureFile(OutputTree& tree, const std::string& relative, const Pels& picture, Format format,
+                              bool overwrite);
+
+// Removes what a worker that was stopped while writing the picture at
+// `relative` below the open output folder left there (the named form of a new file).
+void RemoveTemporariesOf(int root, const std::string& relative, pid_t owner);
 
 }  // namespace kelvo::collection

@@ -2,7 +2,12 @@
 
 #include <inttypes.h>
 
+#include <cerrno>
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
+
+#include "tools/output_file.h"
 
 namespace kelvo::collection {
 namespace {
@@ -68,29 +73,42 @@ SpillList::~SpillList() {
 }
 
 void SpillList::Add(const std::string& json) {
-    if (count_++ != 0) text_ += ',';
+    const bool first = count_++ == 0;
+    if (error_ != 0) return;
+    if (!first) text_ += ',';
     text_ += json;
     if (text_.size() < kSpillLimit) return;
-    if (spill_ == nullptr) spill_ = std::tmpfile();
-    if (spill_ != nullptr && std::fwrite(text_.data(), 1, text_.size(), spill_) == text_.size()) text_.clear();
+    if (spill_ == nullptr) {
+        const char* folder = std::getenv("TMPDIR");
+        std::optional<Folder> scratch = Folder::Open(folder != nullptr && *folder != 0 ? folder : "/tmp", &error_);
+        Fd fd = scratch ? CreateScratch(scratch->fd(), &error_) : Fd();
+        spill_ = fd ? fdopen(fd.get(), "w+b") : nullptr;
+        if (spill_ != nullptr) fd.Release();
+        else if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+    }
+    if (spill_ != nullptr && std::fwrite(text_.data(), 1, text_.size(), spill_) != text_.size())
+        error_ = errno != 0 ? errno : EIO;
+    text_.clear();
 }
 
-bool SpillList::CopyTo(std::FILE* out) {
-    bool ok = true;
+int SpillList::CopyTo(std::FILE* out) {
+    if (error_ != 0) return error_;
     if (spill_ != nullptr) {
-        std::rewind(spill_);
+        if (std::fflush(spill_) != 0 || fseeko(spill_, 0, SEEK_SET) != 0) return errno != 0 ? errno : EIO;
         char buffer[1 << 16];
         size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, spill_)) > 0) ok &= std::fwrite(buffer, 1, n, out) == n;
-        ok &= std::ferror(spill_) == 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, spill_)) > 0)
+            if (std::fwrite(buffer, 1, n, out) != n) return errno != 0 ? errno : EIO;
+        if (std::ferror(spill_)) return errno != 0 ? errno : EIO;
     }
-    ok &= std::fwrite(text_.data(), 1, text_.size(), out) == text_.size();
-    return ok;
+    if (std::fwrite(text_.data(), 1, text_.size(), out) != text_.size()) return errno != 0 ? errno : EIO;
+    return 0;
 }
 
 void SpillList::Clear() {
     text_.clear();
     count_ = 0;
+    error_ = 0;
     if (spill_ != nullptr) std::fclose(spill_);
     spill_ = nullptr;
 }
@@ -117,7 +135,7 @@ void JsonRecord::Report(const ReportInfo& report) {
     reports_.Add(Dump(Json{{"title", report.title}, {"text", report.text}, {"offset", report.offset}}));
 }
 
-bool JsonRecord::Write(std::FILE* out, const RecordFacts& facts) {
+int JsonRecord::Write(std::FILE* out, const RecordFacts& facts) {
     Json head = {{"path", facts.path}, {"size", facts.size}, {"status", facts.status}};
     head["output"] = facts.output ? Json(*facts.output) : Json(nullptr);
     if (facts.outputStatus) head["output_status"] = *facts.outputStatus;
@@ -125,16 +143,17 @@ bool JsonRecord::Write(std::FILE* out, const RecordFacts& facts) {
     std::string text = Dump(head);
     text.pop_back();  // the closing brace: the lists follow
     text += ",\"screen\":" + screen_ + ",\"blocks\":[";
-    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    ok &= blocks_.CopyTo(out);
-    ok &= std::fputs("],\"reports\":[", out) >= 0;
-    ok &= reports_.CopyTo(out);
+    const auto put = [out](const std::string& part) {
+        return std::fwrite(part.data(), 1, part.size(), out) == part.size() ? 0 : errno != 0 ? errno : EIO;
+    };
+    if (const int error = put(text)) return error;
+    if (const int error = blocks_.CopyTo(out)) return error;
+    if (const int error = put("],\"reports\":[")) return error;
+    if (const int error = reports_.CopyTo(out)) return error;
     Json tail = {{"decode_ms", facts.decodeMilliseconds ? Json(*facts.decodeMilliseconds) : Json(nullptr)}};
     text = Dump(tail);
     text[0] = ',';
-    text = "]" + text + "\n";
-    ok &= std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    return ok;
+    return put("]" + text + "\n");
 }
 
 void JsonRecord::Clear() {
@@ -152,11 +171,20 @@ std::string EscapeLine(const std::string& text) {
         case '\t': escaped += "\\t"; break;
         case '\n': escaped += "\\n"; break;
         case '\r': escaped += "\\r"; break;
-        default: escaped += c;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+                escaped += hex;
+            } else {
+                escaped += c;
+            }
         }
     }
     return escaped;
 }
+
+void Complain(const std::string& text) { std::fprintf(stderr, "kelvo-decode: %s\n", EscapeLine(text).c_str()); }
 
 void TextDescription::Start(const std::string& path, uint64_t size) {
     std::fprintf(out_, "%s: %" PRIu64 " bytes\n", EscapeLine(path).c_str(), size);

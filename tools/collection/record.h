@@ -1,7 +1,8 @@
 // The two forms of a file's description: one JSON object on one line (the
 // --report file) and readable text (--info). Blocks and reports are added as
 // the decoder meets them; a long list goes to a scratch file past a few
-// megabytes, so memory stays flat whatever a file holds.
+// megabytes (an unnamed file in $TMPDIR, else /tmp), so memory stays flat
+// whatever a file holds.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,8 @@ struct RecordFacts {
 };
 
 // Comma-separated JSON texts, kept in memory up to a limit and in an unnamed
-// scratch file past it.
+// scratch file past it. Once a write to the scratch file fails the list is
+// lost: it is only counted from then on, and copying it gives the error.
 class SpillList {
 public:
     SpillList() = default;
@@ -37,14 +39,15 @@ public:
 
     void Add(const std::string& json);
     size_t Count() const { return count_; }
-    // Writes the list; false when the scratch file could not be read back.
-    bool CopyTo(std::FILE* out);
+    // Writes the list; 0, or the errno of the write or of the scratch file.
+    int CopyTo(std::FILE* out);
     void Clear();
 
 private:
     std::string text_;
     std::FILE* spill_ = nullptr;
     size_t count_ = 0;
+    int error_ = 0;
 };
 
 class JsonRecord final : public DescriptionSink {
@@ -54,8 +57,9 @@ public:
     void Report(const ReportInfo& report) override;
 
     size_t ReportCount() const { return reports_.Count(); }
-    // One line: the facts, the screen, the blocks, the reports, the time.
-    bool Write(std::FILE* out, const RecordFacts& facts);
+    // One line: the facts, the screen, the blocks, the reports, the time. 0,
+    // or the errno of a write that failed (the line is then not whole).
+    int Write(std::FILE* out, const RecordFacts& facts);
     void Clear();
 
 private:
@@ -84,8 +88,13 @@ private:
     size_t reportCount_ = 0;
 };
 
-// Backslash, tab, newline and carriage return written as \\, \t, \n, \r, so
-// that a text stays on its line.
+// Every line a person or a script reads: backslash, tab, newline and carriage
+// return written as \\, \t, \n, \r, and every other control character
+// (0x00 to 0x1F, 0x7F) as \xNN, so that a text stays on its line and a name
+// never drives the terminal.
 std::string EscapeLine(const std::string& text);
+
+// "kelvo-decode: TEXT" on standard error, escaped as one line.
+void Complain(const std::string& text);
 
 }  // namespace kelvo::collection

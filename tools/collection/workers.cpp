@@ -23,9 +23,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-volatile sig_atomic_t gInterrupted = 0;
+volatile sig_atomic_t gStopSignal = 0;
 
-void OnInterrupt(int) { gInterrupted = 1; }
+void OnStopSignal(int signal) { gStopSignal = signal; }
+
+constexpr int kStopSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
 bool ReadAll(int fd, void* data, size_t size) {
     auto* bytes = static_cast<char*>(data);
@@ -57,20 +59,26 @@ void SetError(FileResult& result, const std::string& text) {
     result.error[n] = 0;
 }
 
-[[noreturn]] void WorkerMain(const Plan& plan, int fd) {
-    // Interrupts are the parent's to handle; a worker whose parent is gone goes too.
+[[noreturn]] void WorkerMain(const Plan& plan, int fd, uint32_t place) {
+    // What a terminal sends the whole group is the parent's to handle; a
+    // worker whose parent is gone goes too.
+    signal(SIGHUP, SIG_IGN);
     signal(SIGINT, SIG_IGN);
+    signal(SIGQUIT, SIG_IGN);
     signal(SIGTERM, SIG_DFL);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::FILE* spool = nullptr;
-    if (plan.spoolFolder) {
-        spool = std::fopen(SpoolName(*plan.spoolFolder, getpid()).c_str(), "wb");
+    if (!plan.spools.empty()) {
+        spool = fdopen(plan.spools[place], "wb");
         if (spool == nullptr) _exit(1);
     }
+    std::optional<OutputTree> tree;
+    if (plan.outFolder) tree.emplace(plan.outFolderFd, *plan.outFolder);
     uint32_t index;
     while (ReadAll(fd, &index, sizeof index)) {
         if (index >= plan.pictures.size()) break;
-        const FileResult result = ProcessPicture(plan, index, spool);
+        FileResult result = ProcessPicture(plan, index, spool, tree ? &*tree : nullptr);
+        result.spool = place;
         if (!WriteAll(fd, &result, sizeof result)) break;
     }
     if (spool != nullptr) std::fclose(spool);
@@ -79,6 +87,7 @@ void SetError(FileResult& result, const std::string& text) {
 
 struct Worker {
     pid_t pid = 0;
+    uint32_t place = 0;  // its spool's
     int fd = -1;
     std::optional<uint32_t> job;
     Clock::time_point started;
@@ -88,7 +97,7 @@ class Pool {
 public:
     Pool(const Plan& plan, const std::function<void(const FileResult&)>& onResult) : plan_(plan), onResult_(onResult) {}
 
-    bool Spawn() {
+    bool Spawn(uint32_t place) {
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
         std::fflush(stdout);
@@ -102,10 +111,10 @@ public:
         if (pid == 0) {
             close(ends[0]);
             for (const Worker& other : workers_) close(other.fd);
-            WorkerMain(plan_, ends[1]);
+            WorkerMain(plan_, ends[1], place);
         }
         close(ends[1]);
-        workers_.push_back({pid, ends[0], std::nullopt, {}});
+        workers_.push_back({pid, place, ends[0], std::nullopt, {}});
         return true;
     }
 
@@ -125,13 +134,13 @@ public:
         const size_t total = plan_.pictures.size();
         const size_t count = std::min<size_t>(static_cast<size_t>(std::max(1, plan_.workers)), total);
         for (size_t i = 0; i < count; ++i) {
-            if (!Spawn()) break;
+            if (!Spawn(static_cast<uint32_t>(i + 1))) break;
         }
         if (workers_.empty() && total > 0) return false;
         for (Worker& worker : workers_) Give(worker);
 
         while (finished_ < total) {
-            if (gInterrupted) {
+            if (gStopSignal != 0) {
                 StopAll();
                 return false;
             }
@@ -144,7 +153,9 @@ public:
                     wait = std::min(wait, std::chrono::duration<double>(worker.started + plan_.timeout - now).count());
             }
             const int ready = poll(fds.data(), fds.size(), static_cast<int>(std::max(0.0, wait) * 1000.0) + 1);
-            if (ready < 0 && errno != EINTR) {
+            // A stop signal sent to the whole group has come to this process
+            // before any worker could die of it.
+            if ((ready < 0 && errno != EINTR) || gStopSignal != 0) {
                 StopAll();
                 return false;
             }
@@ -234,18 +245,23 @@ private:
         worker.job.reset();
     }
 
+    // A picture being written is an unnamed file, which goes with its
+    // process; only where the file system has none is there a name to remove.
     void RemoveTemporary(const Worker& worker) const {
         if (!plan_.outFolder || !worker.job) return;
-        const std::string target = *plan_.outFolder + "/" + OutputName(plan_.pictures[*worker.job].relative, plan_.format);
-        unlink(TemporaryName(target, static_cast<long>(worker.pid)).c_str());
+        RemoveTemporariesOf(plan_.outFolderFd, OutputName(plan_.pictures[*worker.job].relative, plan_.format),
+                            worker.pid);
     }
 
-    // Gone workers make way for new ones while files are left to hand out.
+    // Gone workers make way for new ones, in their places, while files are
+    // left to hand out.
     void Replace() {
-        const size_t before = workers_.size();
+        std::vector<uint32_t> places;
+        for (const Worker& worker : workers_)
+            if (worker.pid == 0) places.push_back(worker.place);
         std::erase_if(workers_, [](const Worker& worker) { return worker.pid == 0; });
-        for (size_t i = workers_.size(); i < before && JobsLeft(); ++i) {
-            if (!Spawn()) break;
+        for (size_t i = 0; i < places.size() && JobsLeft(); ++i) {
+            if (!Spawn(places[i])) break;
             Give(workers_.back());
         }
         // With no worker left at all, the files still to hand out cannot be decoded.
@@ -306,15 +322,21 @@ FileStatus StatusOf(DecodedFile::Outcome outcome) {
     return FileStatus::refused;
 }
 
-std::string SpoolName(const std::string& folder, pid_t worker) {
-    return folder + "/worker-" + std::to_string(worker) + ".jsonl";
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int stop : kStopSignals) sigaddset(&action.sa_mask, stop);
+    for (int stop : kStopSignals) sigaction(stop, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
 }
 
-FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool) {
+int StopSignal() { return gStopSignal; }
+
+FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, OutputTree* tree) {
     const Picture& picture = plan.pictures[index];
     FileResult result;
     result.index = index;
-    result.worker = getpid();
 
     static JsonRecord record;
     record.Clear();
@@ -329,7 +351,7 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool) {
     facts.size = picture.size;
     facts.status = StatusName(result.status);
     facts.decodeMilliseconds = described.decodeMilliseconds;
-    if (result.status == FileStatus::accepted && plan.outFolder) {
+    if (result.status == FileStatus::accepted && tree != nullptr) {
         const std::string name = OutputName(picture.relative, plan.format);
         WriteOutcome written;
         written.error = "the master bitmap could not be read";
@@ -337,7 +359,7 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool) {
         platform::host::UseBitmapPels(hMasterBitmap, [&](const platform::host::BitmapRows& rows) {
             const Pels pels{rows.width, rows.height, rows.pels + static_cast<std::ptrdiff_t>(rows.height - 1) * rows.width,
                             -static_cast<std::ptrdiff_t>(rows.width)};
-            written = WritePictureFile(*plan.outFolder + "/" + name, pels, plan.format, plan.overwrite);
+            written = WritePictureFile(*tree, name, pels, plan.format, plan.overwrite);
         });
         facts.output = name;
         switch (written.status) {
@@ -360,8 +382,9 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool) {
     result.reports = static_cast<uint32_t>(record.ReportCount());
     if (spool != nullptr) {
         result.spoolOffset = static_cast<uint64_t>(ftello(spool));
-        record.Write(spool, facts);
-        std::fflush(spool);
+        int error = record.Write(spool, facts);
+        if (std::fflush(spool) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+        result.spoolError = error;
         result.spoolLength = static_cast<uint64_t>(ftello(spool)) - result.spoolOffset;
     }
     return result;
@@ -369,12 +392,7 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool) {
 
 bool RunWorkers(const Plan& plan, const std::function<void(const FileResult&)>& onResult,
                 const std::function<void()>& onIdle, const std::function<double()>& idleEvery) {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    CatchStopSignals();
     Pool pool(plan, onResult);
     return pool.Run(onIdle, idleEvery);
 }

@@ -3,7 +3,9 @@
 // (each as a fresh one-file run would), appends each file's description to a
 // spool file of its own and answers with a fixed-size result. The parent
 // hands out files one at a time, so it knows which file a worker that dies or
-// overruns its time was on; that worker is killed and a new one takes its place.
+// overruns its time was on; that worker is killed and a new one takes its
+// place and its spool. Spools are unnamed files that the parent makes before
+// the workers start, so a run that is killed leaves none behind.
 #pragma once
 
 #include <sys/types.h>
@@ -31,9 +33,11 @@ FileStatus StatusOf(DecodedFile::Outcome outcome);
 struct Plan {
     std::vector<Picture> pictures;
     std::optional<std::string> outFolder;
+    int outFolderFd = -1;  // the output folder, held open by the caller
     Format format = Format::png;
     bool overwrite = false;
-    std::optional<std::string> spoolFolder;  // set when descriptions are kept
+    // When descriptions are kept: one spool a worker place (1 up), and 0 the caller's own.
+    std::vector<int> spools;
     int workers = 1;
     std::chrono::duration<double> timeout{60.0};
 };
@@ -44,24 +48,28 @@ struct FileResult {
     OutputStatus output = OutputStatus::none;
     uint32_t reports = 0;
     int32_t signal = 0;           // the signal that ended a worker that died
-    pid_t worker = 0;             // whose spool holds the description
+    uint32_t spool = 0;           // which spool holds the description
     uint64_t spoolOffset = 0;
     uint64_t spoolLength = 0;
+    int32_t spoolError = 0;       // errno of a description that could not be written whole
     char error[480] = {};         // why no picture was written
 };
 
-// The spool file of a worker.
-std::string SpoolName(const std::string& folder, pid_t worker);
+// From here on SIGHUP, SIGINT, SIGQUIT and SIGTERM stop the batch instead of
+// ending the process, so that it can clean up.
+void CatchStopSignals();
+// The stop signal that has come, 0 while none has.
+int StopSignal();
 
 // Runs every file of the plan; `onResult` is called in the parent once for
 // each file, in the order they finish; `onIdle` between waits (at most
-// `idleEvery` apart). False when interrupted (SIGINT, SIGTERM): the workers
-// are then stopped and their unfinished pictures removed.
+// `idleEvery` apart). False when a stop signal came: the workers are then
+// stopped and their unfinished pictures removed.
 bool RunWorkers(const Plan& plan, const std::function<void(const FileResult&)>& onResult,
                 const std::function<void()>& onIdle, const std::function<double()>& idleEvery);
 
 // One file in this process, as a worker does it; `spool` gets the description
-// when it is not null.
-FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool);
+// when it is not null, and `tree` the picture when the plan has an output folder.
+FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, OutputTree* tree);
 
 }  // namespace kelvo::collection
