@@ -102,19 +102,23 @@ TEST_F(DecodeTest, LaterImagesReplaceEarlierOnesAndImagesAreClippedToTheScreen) 
 // Data that end early leave lines of the band that no line reached. The band
 // keeps colour indices, and a new one holds index 0 everywhere: those lines
 // show palette entry 0's colour (a band of 32-bit pels showed them black),
-// plain or interlaced.
+// plain or interlaced, and so does a band that no line reached at all.
 TEST_F(DecodeTest, BandLinesThatNoLineReachedShowPaletteEntryZero) {
-    for (const bool interlaced : {false, true}) {
-        SCOPED_TRACE(interlaced ? "interlaced" : "plain");
-        GifWriter gif;
-        gif.Header(8, 4, Palette(4), 3).Image({.width = 8, .height = 4, .flags = ImageFlags(false, interlaced, 2)});
-        gif.Pixels(2, Filled(8, 1, 2)).Trailer();  // one line of the four
-        const DecodedFile d = Decode(gif.Bytes());
-        ASSERT_EQ(d.outcome, DecodedFile::Outcome::accepted);
-        EXPECT_TRUE(Reports(d).empty());
-        EXPECT_EQ(CountIn(d, 0, 0, 8, 1, Colour(2)), 8);
-        EXPECT_EQ(CountIn(d, 0, 1, 8, 4, Colour(0)), 8 * 3);
-        EXPECT_NE(Colour(0), 0u);
+    for (const int lines : {1, 0}) {
+        for (const bool interlaced : {false, true}) {
+            SCOPED_TRACE(std::to_string(lines) + (interlaced ? " line, interlaced" : " line, plain"));
+            GifWriter gif;
+            // The background (index 3) shows around the image.
+            gif.Header(16, 4, Palette(4), 3).Image({.width = 8, .height = 4, .flags = ImageFlags(false, interlaced, 2)});
+            gif.Pixels(2, Filled(8, lines, 2)).Trailer();
+            const DecodedFile d = Decode(gif.Bytes());
+            ASSERT_EQ(d.outcome, DecodedFile::Outcome::accepted);
+            EXPECT_TRUE(Reports(d).empty());
+            EXPECT_EQ(CountIn(d, 0, 0, 8, lines, Colour(2)), 8 * lines);
+            EXPECT_EQ(CountIn(d, 0, lines, 8, 4, Colour(0)), 8 * (4 - lines));
+            EXPECT_EQ(CountIn(d, 8, 0, 16, 4, Colour(3)), 8 * 4);
+            EXPECT_NE(Colour(0), 0u);
+        }
     }
 }
 
@@ -292,11 +296,37 @@ TEST_F(DecodeTest, ReportsArePassedOnAsRaisedAndNoneIsKept) {
     EXPECT_TRUE(platform::host::Reports().empty());
 }
 
-TEST_F(DecodeTest, ScreenTooLargeForABitmapIsAcceptedWithoutOne) {
+// A screen the master bitmap cannot be made for is accepted without one. A
+// screen of no pels has nothing to show; one over the bitmap limit is said so
+// before the data stream's own reports (here the end of a file with no trailer).
+struct NoBitmapCase {
+    const char* name;
+    uint16_t width, height;
+    std::vector<std::string> reports;
+};
+
+void PrintTo(const NoBitmapCase& c, std::ostream* os) { *os << c.name; }
+
+class NoBitmapTest : public DecodeTest, public ::testing::WithParamInterface<NoBitmapCase> {};
+
+TEST_P(NoBitmapTest, IsAcceptedWithoutOne) {
     GifWriter gif;
-    gif.Header(0, 10, Palette(4), 0).Trailer();
-    EXPECT_EQ(Decode(gif.Bytes()).outcome, DecodedFile::Outcome::noBitmap);
+    gif.Header(GetParam().width, GetParam().height, Palette(4), 0);
+    const DecodedFile d = Decode(gif.Bytes());
+    EXPECT_EQ(d.outcome, DecodedFile::Outcome::noBitmap);
+    EXPECT_EQ(Reports(d), GetParam().reports);
+    EXPECT_EQ(platform::host::QueryGraphicsCounts().bitmaps, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, NoBitmapTest,
+    ::testing::Values(NoBitmapCase{"NoPels", 0, 10, {"File Error: Read Past End Of File"}},
+                      NoBitmapCase{"OverThePelLimit",
+                                   20000,
+                                   15000,
+                                   {"GIF Decoder Error: The picture of 20000 x 15000 pels is too large to show",
+                                    "File Error: Read Past End Of File"}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DecodeTest, FilesInARowGetTheirOwnMasterBitmapAndPaletteBlock) {
     GifWriter small, large;
