@@ -92,7 +92,8 @@ extern HBITMAP hImageLBitmap;
 extern BITMAPINFOHEADER ImageLBitmapInfoHeader;
 extern BITMAPINFO BitmapInfo;
 
-void CreateMasterBitmap(void);
+// hWnd owns the report of a screen whose bitmap cannot be made.
+void CreateMasterBitmap(HWND hWnd);
 void CreateImageBitmapL(void);
 void CopyBitmapLToMaster(void);
 void WriteALine(HWND hWnd, SHORT sLineWidth);

@@ -1,6 +1,7 @@
 // The two off-screen bitmaps of a picture: the master bitmap, the size of the
 // file's logical screen, and the band bitmap of one image, which receives the
 // image's lines and is then copied onto the master bitmap at the image's place.
+#include <stdio.h>
 #include <string.h>
 
 #include "kelvo.h"
@@ -11,7 +12,23 @@ HBITMAP hImageLBitmap;
 BITMAPINFOHEADER ImageLBitmapInfoHeader;
 BITMAPINFO BitmapInfo;
 
-void CreateMasterBitmap(void) {
+// Without a master bitmap the file is decoded onto nothing and no picture is
+// shown: that is said, before the data stream's own reports. A screen of no
+// pels has nothing to show, so nothing is said of it.
+static void ReportNoMasterBitmap(HWND hWnd, ERRORID error) {
+    CHAR szMessage[80];
+
+    if (sScreenWidth == 0 || sScreenHeight == 0) return;
+    if (error == PMERR_BITMAP_TOO_LARGE)
+        snprintf(szMessage, sizeof szMessage, "The picture of %d x %d pels is too large to show", sScreenWidth,
+                 sScreenHeight);
+    else
+        snprintf(szMessage, sizeof szMessage, "Not enough memory for a picture of %d x %d pels", sScreenWidth,
+                 sScreenHeight);
+    WinMessageBox(HWND_DESKTOP, hWnd, szMessage, "GIF Decoder Error", 0, MB_OK);
+}
+
+void CreateMasterBitmap(HWND hWnd) {
     ERRORID error;
     RECTL rclMaster;
     LONG lRgb;
@@ -29,6 +46,7 @@ void CreateMasterBitmap(void) {
 
     hMasterBitmap = GpiCreateBitmap(hMasterPS, &MasterBitmapInfoHeader, 0L, NULL, NULL);
     error = WinGetLastError(hab);
+    if (hMasterBitmap == 0) ReportNoMasterBitmap(hWnd, error);
     GpiSetBitmap(hMasterPS, hMasterBitmap);
     error = WinGetLastError(hab);
     (void)error;

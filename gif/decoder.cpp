@@ -18,7 +18,7 @@ void ProcessData(void* Params) {
         // Set from start-up and after every file: wait for the next hand-over.
         DosSemWait(&pParams->ulSemTrigger, SEM_INDEFINITE_WAIT);
 
-        CreateMasterBitmap();
+        CreateMasterBitmap(pParams->hWnd);
 
         for (;;) {
             sByte = GetByte(pParams->hWnd);

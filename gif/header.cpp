@@ -13,8 +13,8 @@ SHORT cDiskInCnt;
 SHORT cDiskInOff;
 BYTE PackedDataBuffer[PACKED_DATA_BUFFER_SIZE];
 
-// The format's own 24 characters, a path of up to 255 and the terminator.
-static CHAR szMessage[24 + GLOBAL_FILE_NAME_SIZE];
+// The longest format's own characters, a path of up to 255 and the terminator.
+static CHAR szMessage[48 + GLOBAL_FILE_NAME_SIZE];
 
 SHORT sScreenWidth;
 SHORT sScreenHeight;
@@ -34,8 +34,8 @@ static void ReportError(HWND hWnd, PCSZ pszText, PCSZ pszTitle) {
     WinMessageBox(HWND_DESKTOP, hWnd, pszText, pszTitle, 0, MB_OK);
 }
 
-// Refills DiskInputBuffer with one read. A file that could not be opened
-// (hFile 0) reads as an empty file, and so does a read that fails.
+// Refills DiskInputBuffer with one read. A read that fails, or one with no
+// file open (hFile 0), counts as the end of the file.
 BOOL ReadDiskInputBuffer(HWND hWnd) {
     USHORT cbRead = 0;
     if (hFile == 0 || DosRead(hFile, DiskInputBuffer, DISK_INPUT_BUFFER_SIZE, &cbRead) != NO_ERROR) cbRead = 0;
@@ -49,6 +49,30 @@ BOOL ReadDiskInputBuffer(HWND hWnd) {
     return TRUE;
 }
 
+// A file that cannot be opened is said so, with the reason the open gave:
+// read as an empty file it would look like a damaged one.
+static void ReportOpenError(HWND hWnd, USHORT usError) {
+    switch (usError) {
+    case ERROR_SHARING_VIOLATION:
+        snprintf(szMessage, sizeof szMessage, "%s cannot be opened: in use by another program", szGlobalFileName);
+        break;
+    case ERROR_ACCESS_DENIED:
+        snprintf(szMessage, sizeof szMessage, "%s cannot be opened: access denied", szGlobalFileName);
+        break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        snprintf(szMessage, sizeof szMessage, "%s cannot be opened: no such file", szGlobalFileName);
+        break;
+    case ERROR_NOT_REGULAR_FILE:
+        snprintf(szMessage, sizeof szMessage, "%s cannot be opened: not a plain file", szGlobalFileName);
+        break;
+    default:
+        snprintf(szMessage, sizeof szMessage, "%s cannot be opened: error %u", szGlobalFileName, usError);
+        break;
+    }
+    ReportError(hWnd, szMessage, "File Error");
+}
+
 static void CloseInputFile(void) {
     if (hFile != 0) DosClose(hFile);
     hFile = 0;
@@ -56,15 +80,20 @@ static void CloseInputFile(void) {
 
 USHORT ProcessHeader(HWND hWnd) {
     USHORT usAction;
+    USHORT usError;
     SHORT i;
 
     // Nothing left over from the previous file may be delivered.
     cDiskInCnt = 0;
     cDiskInOff = 0;
 
-    if (DosOpen(szGlobalFileName, &hFile, &usAction, 0L, FILE_NORMAL, FILE_OPEN,
-                OPEN_ACCESS_READONLY | OPEN_SHARE_DENYREADWRITE, 0L) != NO_ERROR)
+    usError = DosOpen(szGlobalFileName, &hFile, &usAction, 0L, FILE_NORMAL, FILE_OPEN,
+                      OPEN_ACCESS_READONLY | OPEN_SHARE_DENYREADWRITE, 0L);
+    if (usError != NO_ERROR) {
         hFile = 0;
+        ReportOpenError(hWnd, usError);
+        return 0;
+    }
 
     for (i = 0; i < 6; i++) PackedDataBuffer[i] = (BYTE)GetByte(hWnd);
     PackedDataBuffer[6] = 0;

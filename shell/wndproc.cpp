@@ -43,6 +43,9 @@ void EnableMenuItem(HWND hwnd, SHORT sMenuItem, USHORT bEnable) {
 
 MRESULT BaseWndProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     static DECODEPARAM DecodeParams;
+    // The state before the file being decoded: a file that gives no picture
+    // leaves the viewer in it, as a refused file does.
+    static SHORT sStatusBefore;
     static USHORT tidDecoder;
     static USHORT iThreadStack[5120];
     USHORT usDlgReturn;
@@ -124,6 +127,7 @@ MRESULT BaseWndProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 
     case WM_USER + 10:  // read the header of szGlobalFileName and start decoding it
         if (!ProcessHeader(hwnd)) break;
+        sStatusBefore = sStatus;
         sStatus = 2;
         UpdateTitle();
         ResetScrollBars(hwnd);
@@ -134,7 +138,17 @@ MRESULT BaseWndProc(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         break;
 
     case WM_USER + 11:  // the decoder has finished the file
-        sStatus = 3;
+        // Without a master bitmap (the decoder has said why, unless the
+        // screen has no pels) there is no picture: the earlier one went when
+        // the file began, nothing scrolls, and the state is the one the file
+        // found; idle has no Info.
+        if (hMasterBitmap != 0) {
+            sStatus = 3;
+        } else {
+            sStatus = sStatusBefore;
+            ResetScrollBars(hwnd);
+            if (sStatus == 1) EnableMenuItem(hwnd, 501, FALSE);
+        }
         WinInvalidateRect(hwnd, NULL, FALSE);
         EnableMenuItem(hwnd, 401, TRUE);
         break;

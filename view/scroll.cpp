@@ -20,21 +20,28 @@ static CHAR HScrollDir;
 void ResetScrollBars(HWND hWnd) {
     RECTL rclClient;
     LONG lMax;
+    LONG lWidth = sScreenWidth;
+    LONG lHeight = sScreenHeight;
     HWND hwndVScroll = WinWindowFromID(hwndFrame, FID_VERTSCROLL);
     HWND hwndHScroll = WinWindowFromID(hwndFrame, FID_HORZSCROLL);
 
+    // A file whose master bitmap could not be made leaves no picture to
+    // scroll. sStatus first: while it is 2 the decoder writes hMasterBitmap,
+    // and the ranges are the new file's.
+    if (sStatus != 2 && hMasterBitmap == 0) lWidth = lHeight = 0;
+
     WinQueryWindowRect(hWnd, &rclClient);
-    lMax = (LONG)sScreenHeight - rclClient.yTop;
+    lMax = lHeight - rclClient.yTop;
     sVScrollMax = (SHORT)(lMax < 0 ? 0 : lMax);
     sVScrollPos = 0;
-    lMax = (LONG)sScreenWidth - rclClient.xRight;
+    lMax = lWidth - rclClient.xRight;
     sHScrollMax = (SHORT)(lMax < 0 ? 0 : lMax);
     sHScrollPos = 0;
 
     WinSendMsg(hwndVScroll, SBM_SETSCROLLBAR, MPFROMSHORT(0), MPFROM2SHORT(0, sVScrollMax));
     WinSendMsg(hwndHScroll, SBM_SETSCROLLBAR, MPFROMSHORT(0), MPFROM2SHORT(0, sHScrollMax));
-    WinEnableWindow(hwndVScroll, (LONG)sScreenHeight > rclClient.yTop);
-    WinEnableWindow(hwndHScroll, (LONG)sScreenWidth > rclClient.xRight);
+    WinEnableWindow(hwndVScroll, lHeight > rclClient.yTop);
+    WinEnableWindow(hwndHScroll, lWidth > rclClient.xRight);
 
     ScrollPoints[2].x = 0;
     ScrollPoints[2].y = 0;

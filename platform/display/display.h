@@ -169,6 +169,11 @@ public:
     virtual bool Raise(WindowId window) = 0;
     // Raise and take the native input focus (a popup menu is only raised).
     virtual bool Activate(WindowId window) = 0;
+    // Whether a native window manager runs to draw the title bars windows
+    // ask for; without one (a bare X server) a message box draws its caption
+    // itself. The headless display shows windows as a window manager would
+    // frame them.
+    virtual bool WindowManagerDrawsTitles() = 0;
 
     // Blocks until an event may be ready for Poll, a Wake arrived (since the
     // last Wait, so none is lost), or the timeout passed; false on timeout.

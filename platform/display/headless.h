@@ -45,6 +45,7 @@ public:
     bool Present(WindowId window, const graphics::Surface& surface, const graphics::Rect& damage) override;
     bool Raise(WindowId window) override;
     bool Activate(WindowId window) override;
+    bool WindowManagerDrawsTitles() override { return true; }
     bool Wait(std::chrono::milliseconds timeout) override;
     void Wake() override;
     std::optional<InputEvent> Poll() override;

@@ -21,7 +21,6 @@
 #include "display/sdl_keys.h"
 #include "display/sdl_native.h"
 #include "display/sdl_window.h"
-#include "text/utf8.h"
 
 namespace platform::display {
 namespace {
@@ -59,6 +58,7 @@ public:
     bool Present(WindowId window, const graphics::Surface& surface, const graphics::Rect& damage) override;
     bool Raise(WindowId window) override;
     bool Activate(WindowId window) override;
+    bool WindowManagerDrawsTitles() override;
     bool Wait(std::chrono::milliseconds timeout) override;
     void Wake() override { crossThread_.Wake(); }
     std::optional<InputEvent> Poll() override;
@@ -123,7 +123,7 @@ bool SdlDisplay::Start(std::string* error) {
         return false;
     }
     if (std::strcmp(driver, "x11") == 0) {
-        TolerateLostWakeEvents();
+        InstallXErrorHandlers();
         // Each X event comes first as an SDL_SYSWMEVENT, so that the keys SDL
         // makes up on a focus change are known for what they are.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -176,7 +176,9 @@ WindowId SdlDisplay::CreateWindow(const WindowSpec& wanted, std::string* error) 
 bool SdlDisplay::DestroyWindow(WindowId window) {
     auto found = windows_.find(window);
     if (found == windows_.end()) return false;
-    bySdlId_.erase(SDL_GetWindowID(found->second.native.get()));
+    SDL_Window* native = found->second.native.get();
+    if (!NativeWindowExists(native)) QueueUnmapReport(native);
+    bySdlId_.erase(SDL_GetWindowID(native));
     resizes_.Take(window);
     windows_.erase(found);
     return true;
@@ -185,7 +187,7 @@ bool SdlDisplay::DestroyWindow(WindowId window) {
 bool SdlDisplay::SetTitle(WindowId window, std::string_view title) {
     SdlWindow* w = Find(window);
     if (w == nullptr) return false;
-    SDL_SetWindowTitle(w->native.get(), text::ToValidUtf8(title).c_str());
+    SDL_SetWindowTitle(w->native.get(), NativeTitle(title).c_str());
     return true;
 }
 
@@ -197,10 +199,16 @@ bool SdlDisplay::SetIcon(WindowId window, const Icon& icon) {
 bool SdlDisplay::Show(WindowId window, bool visible) {
     SdlWindow* w = Find(window);
     if (w == nullptr) return false;
+    // A window another client destroyed cannot be shown again, and SDL's
+    // hide would wait for a report the server never sends.
+    const bool exists = NativeWindowExists(w->native.get());
     if (!visible) {
+        w->focusWanted = false;
+        if (!exists) QueueUnmapReport(w->native.get());
         SDL_HideWindow(w->native.get());
         return true;
     }
+    if (!exists) return false;
     if (w->kind == WindowKind::PopupMenu)
         ShowWithoutFocus(w->native.get());
     else
@@ -253,9 +261,19 @@ bool SdlDisplay::Activate(WindowId window) {
     if (w == nullptr) return false;
     SDL_RaiseWindow(w->native.get());
     // Raising asks the window manager for the focus; with none (Xvfb) only
-    // setting it directly moves it.
-    if (w->kind != WindowKind::PopupMenu) SDL_SetWindowInputFocus(w->native.get());
+    // setting it directly moves it. A window the window manager has not made
+    // viewable yet takes it once it is exposed.
+    if (w->kind != WindowKind::PopupMenu) {
+        for (auto& [id, other] : windows_) other.focusWanted = false;
+        w->focusWanted = !FocusIfViewable(w->native.get());
+    }
     return true;
+}
+
+// Asked of the server each time (through any window, for its connection):
+// a window manager may come or go while the program runs.
+bool SdlDisplay::WindowManagerDrawsTitles() {
+    return !windows_.empty() && WindowManagerRuns(windows_.begin()->second.native.get());
 }
 
 uint64_t SdlDisplay::NativeWindow(WindowId window) const {
@@ -345,11 +363,13 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event) {
         ReleaseResize(id);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
+        if (w->focusWanted) w->focusWanted = !FocusIfViewable(w->native.get());
         Push(*w, w->backing.Bounds());
         if (!resizes_.NoteExpose(id)) ready_.push_back({.type = EventType::Expose, .window = id});
         break;
     // A popup menu never holds the focus, even for the moment SDL lends it.
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        w->focusWanted = false;
         if (w->kind != WindowKind::PopupMenu) ready_.push_back({.type = EventType::FocusGained, .window = id});
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:

@@ -11,6 +11,15 @@
 #include <X11/Xproto.h>
 #endif
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "common/no_destructor.h"
+
 namespace platform::display {
 namespace {
 
@@ -20,25 +29,74 @@ bool X11Info(SDL_Window* window, SDL_SysWMinfo* info) {
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-XErrorHandler previousHandler = nullptr;
+// The kinds of X error already written out, one entry per request and error
+// code: a window gone or a request the window manager's timing defeats
+// would otherwise be written again at every repetition.
+bool FirstOfItsKind(unsigned requestCode, unsigned errorCode) {
+    static NoDestructor<std::mutex> mutex;
+    static NoDestructor<std::set<unsigned>> seen;
+    std::lock_guard lock(*mutex);
+    return seen->insert(requestCode << 8 | errorCode).second;
+}
 
-// SDL wakes a wait from another thread by sending an X event to one of the
-// program's windows, which may have just been destroyed; the server then
-// answers BadWindow, and Xlib's default handler would end the process. Such a
-// wake costs nothing: SDL sends it only after the event is in its queue, and
-// its waiting thread, already awake to destroy the window, looks at that
-// queue again before it sleeps.
-int TolerateLostWakes(::Display* display, XErrorEvent* error) {
+// A request the display made on its own account (focus, stacking, hints,
+// properties, a window that went away meanwhile) that the server refuses
+// changes nothing the program relies on; Xlib's default handler would end
+// the process. SDL wakes a wait from another thread by sending an X event to
+// one of the program's windows, which may have just been destroyed: that
+// BadWindow costs nothing (SDL sends the event only after its own queue holds
+// the wake, and the waiting thread, already awake to destroy the window,
+// looks at that queue again before it sleeps), so it goes unwritten.
+int OnXError(::Display* display, XErrorEvent* error) {
     if (error->request_code == X_SendEvent && error->error_code == BadWindow) return 0;
-    return previousHandler != nullptr ? previousHandler(display, error) : 0;
+    if (!FirstOfItsKind(error->request_code, error->error_code)) return 0;
+    char what[128] = "";
+    XGetErrorText(display, error->error_code, what, sizeof what);
+    const std::string code = std::to_string(error->request_code);
+    char request[64] = "";
+    XGetErrorDatabaseText(display, "XRequest", code.c_str(), "", request, sizeof request);
+    std::fprintf(stderr, "%s: X error %s on request %s (%s.%u) for 0x%lx, ignored\n", program_invocation_short_name,
+                 what, request[0] != '\0' ? request : "of an extension", code.c_str(),
+                 static_cast<unsigned>(error->minor_code), error->resourceid);
+    return 0;
+}
+
+// Without its connection the display can do nothing more; Xlib would end the
+// process anyway once this returns.
+int OnLostConnection(::Display* display) {
+    std::fprintf(stderr, "%s: the connection to the X server %s was lost\n", program_invocation_short_name,
+                 DisplayString(display));
+    std::_Exit(1);
+}
+
+bool Viewable(::Display* display, ::Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+// The check window a window manager names on `window`, 0 for none.
+::Window CheckWindowOn(::Display* display, ::Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    ::Window named = 0;
+    if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        type == XA_WINDOW && format == 32 && count == 1 && data != nullptr)
+        named = static_cast<::Window>(*reinterpret_cast<const unsigned long*>(data));
+    if (data != nullptr) XFree(data);
+    return named;
 }
 #endif
 
 }  // namespace
 
-void TolerateLostWakeEvents() {
+void InstallXErrorHandlers() {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (previousHandler == nullptr) previousHandler = XSetErrorHandler(TolerateLostWakes);
+    XSetErrorHandler(OnXError);
+    XSetIOErrorHandler(OnLostConnection);
 #endif
 }
 
@@ -118,6 +176,61 @@ void RequestActivation(SDL_Window* window) {
 #endif
 }
 
+bool FocusIfViewable(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (X11Info(window, &info)) {
+        ::Display* display = info.info.x11.display;
+        if (!Viewable(display, info.info.x11.window)) return false;
+        XSetInputFocus(display, info.info.x11.window, RevertToNone, CurrentTime);
+        XFlush(display);
+        return true;
+    }
+#endif
+    SDL_SetWindowInputFocus(window);
+    return true;
+}
+
+bool NativeWindowExists(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return true;
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
+void QueueUnmapReport(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return;
+    XEvent event{};
+    event.xunmap.type = UnmapNotify;
+    event.xunmap.display = info.info.x11.display;
+    event.xunmap.event = info.info.x11.window;
+    event.xunmap.window = info.info.x11.window;
+    XPutBackEvent(info.info.x11.display, &event);
+#else
+    (void)window;
+#endif
+}
+
+bool WindowManagerRuns(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return false;
+    ::Display* display = info.info.x11.display;
+    const ::Window check = CheckWindowOn(display, DefaultRootWindow(display));
+    return check != 0 && CheckWindowOn(display, check) == check;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 uint64_t X11WindowOf(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
@@ -149,7 +262,8 @@ void ShowWithoutFocus(SDL_Window* window) {
         SDL_ShowWindow(window);
         ::Window after = 0;
         XGetInputFocus(display, &after, &revert);
-        if (after == info.info.x11.window && before != after && before != None && before != PointerRoot) {
+        if (after == info.info.x11.window && before != after && before != None && before != PointerRoot &&
+            Viewable(display, before)) {
             XSetInputFocus(display, before, RevertToParent, CurrentTime);
             XFlush(display);
         }

@@ -30,6 +30,25 @@ void DescribeToWindowManager(SDL_Window* window, const WindowManagerHints& hints
 // from its minimised state (where SDL's raise does nothing).
 void RequestActivation(SDL_Window* window);
 
+// Gives the window the X input focus if the server reports it viewable and
+// says whether it did. A window manager maps a new window's frame on its own
+// time, and a focus set on a window that is mapped but not yet viewable
+// fails; the caller tries again once the window is exposed.
+bool FocusIfViewable(SDL_Window* window);
+
+// Whether the native window is still there: another client may destroy it
+// behind the display's back. True for a window that is not an X11 one.
+bool NativeWindowExists(SDL_Window* window);
+
+// For a window another client destroyed: SDL's hide (which its destroy also
+// does) may wait for ever for the server to report the window unmapped. The
+// report is put in front of the event queue, so that the wait ends at once.
+void QueueUnmapReport(SDL_Window* window);
+
+// Whether a window manager runs on the window's screen: the root names a
+// check window that names itself.
+bool WindowManagerRuns(SDL_Window* window);
+
 // Maps the window and leaves the X input focus where it was. With no window
 // manager running, SDL gives the focus to every window it maps; an open
 // pull-down must not take it.
@@ -46,8 +65,10 @@ bool IsFocusChange(const SDL_SysWMmsg* message);
 // is not an X11 one.
 bool SyncWithServer(SDL_Window* window);
 
-// Lets a wake event that SDL sends to a window already gone be lost quietly
-// instead of ending the process; call once the video subsystem is up.
-void TolerateLostWakeEvents();
+// No X protocol error ends the process: each kind (request and error code)
+// is written to stderr once and the display goes on. A lost connection ends
+// the process with a message and status 1. Call once the video subsystem is
+// up.
+void InstallXErrorHandlers();
 
 }  // namespace platform::display

@@ -17,6 +17,19 @@ struct SurfaceDeleter {
 
 }  // namespace
 
+std::string NativeTitle(std::string_view text) {
+    const std::string valid = text::ToValidUtf8(text);
+    std::string title;
+    title.reserve(valid.size());
+    for (const char c : valid) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            title += "\xEF\xBF\xBD";
+        else
+            title += c;
+    }
+    return title;
+}
+
 std::optional<SdlWindow> OpenSdlWindow(const WindowSpec& wanted, int desktopHeight, const SdlWindow* owner,
                                        std::string* error) {
     const graphics::Rect& b = wanted.bounds;
@@ -36,7 +49,7 @@ std::optional<SdlWindow> OpenSdlWindow(const WindowSpec& wanted, int desktopHeig
     w.top = desktopHeight - b.top;
     w.width = b.right - b.left;
     w.height = b.top - b.bottom;
-    w.native.reset(SDL_CreateWindow(text::ToValidUtf8(wanted.title).c_str(), w.left, w.top, w.width, w.height, flags));
+    w.native.reset(SDL_CreateWindow(NativeTitle(wanted.title).c_str(), w.left, w.top, w.width, w.height, flags));
     if (!w.native) {
         if (error != nullptr) *error = std::string("cannot create a window: ") + SDL_GetError();
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "display/display.h"
 #include "display/sdl_shm.h"
@@ -26,7 +27,15 @@ struct SdlWindow {
     int width = 0;
     int height = 0;
     graphics::Surface backing;  // rows from the bottom, as the window system counts them
+    // Activated before it was viewable: it takes the input focus once exposed.
+    bool focusWanted = false;
 };
+
+// The title the window manager is given for a window's text: valid UTF-8,
+// with U+FFFD for each invalid byte and for each C0 control and DEL, so that
+// a file name holding a newline or an escape still gives one plain line. The
+// window's own text keeps its bytes.
+std::string NativeTitle(std::string_view text);
 
 // A hidden native window as `wanted` describes it, on a desktop of the given
 // height, made transient for (and, for a dialog or message box, modal for)

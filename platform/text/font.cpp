@@ -17,10 +17,12 @@
 namespace platform::text {
 namespace {
 
-// Lines kept at once, and the longest text kept; past the first the cache
-// starts again, so many distinct texts cost time, never unbounded memory.
+// Lines kept at once (and their glyphs), and the longest text kept; past
+// either limit the cache starts again, so many distinct texts cost time,
+// never more than about a megabyte.
 constexpr size_t kLineCacheLimit = 512;
-constexpr size_t kLongestCachedText = 512;
+constexpr size_t kLineGlyphLimit = 32768;
+constexpr size_t kLongestCachedText = 1024;
 
 uint32_t Blend(uint32_t under, uint32_t over, unsigned alpha) {
     uint32_t out = 0;
@@ -52,12 +54,18 @@ struct Font::Face {
             uncached = shaper->Shape(utf8);
             return uncached;
         }
-        if (lines.size() >= kLineCacheLimit) lines.clear();
-        return lines.emplace(std::string(utf8), shaper->Shape(utf8)).first->second;
+        ShapedLine line = shaper->Shape(utf8);
+        if (lines.size() >= kLineCacheLimit || cachedGlyphs + line.glyphs.size() > kLineGlyphLimit) {
+            lines.clear();
+            cachedGlyphs = 0;
+        }
+        cachedGlyphs += line.glyphs.size();
+        return lines.emplace(std::string(utf8), std::move(line)).first->second;
     }
 
 private:
     ShapedLine uncached;
+    size_t cachedGlyphs = 0;
 };
 
 Font::Font(std::unique_ptr<Face> face) : face_(std::move(face)) {

@@ -16,6 +16,7 @@
 #include "window/dispatch.h"
 #include "window/focus.h"
 #include "window/geometry.h"
+#include "window/input.h"
 #include "window/presence.h"
 #include "window/window_table.h"
 
@@ -84,6 +85,7 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
     if (changed) {
         SendMessage(hwnd, WM_ENABLE, MPFROMSHORT(fEnable != FALSE), 0);
         WindowEnabledChanged(hwnd);
+        if (fEnable != FALSE) PostKeptClose(hwnd);
     }
     return TRUE;
 }

@@ -179,6 +179,15 @@ void MinMax(HWND top, USHORT fs) {
 void InstallMenuKeyHook(KeyHook hook) { gMenuHook.store(hook); }
 void InstallAcceleratorHook(KeyHook hook) { gAcceleratorHook.store(hook); }
 
+void PostKeptClose(HWND hwnd) {
+    std::shared_ptr<TopLevel> t;
+    {
+        auto windows = Windows().Lock();
+        if (const Window* w = windows.Find(hwnd)) t = w->topLevel;
+    }
+    if (t != nullptr && t->closeKept.exchange(false)) PostMessage(hwnd, WM_CLOSE, 0, 0);
+}
+
 void RouteEvent(const display::InputEvent& e) {
     using display::EventType;
     const HWND top = TopLevelOfNative(e.window);
@@ -195,7 +204,15 @@ void RouteEvent(const display::InputEvent& e) {
         if (top != 0 && (e.scrollX != 0 || e.scrollY != 0)) RouteWheel(top, e);
         break;
     case EventType::Close:
-        if (top != 0 && FactsOf(top).enabled) PostMessage(top, WM_CLOSE, 0, 0);
+        // Under a modal dialog the request is kept, not lost: the window
+        // closes once the dialog has ended and enabled it again.
+        if (top != 0 && FactsOf(top).enabled) {
+            PostMessage(top, WM_CLOSE, 0, 0);
+        } else if (top != 0) {
+            auto windows = Windows().Lock();
+            if (const Window* w = windows.Find(top); w != nullptr && w->topLevel != nullptr)
+                w->topLevel->closeKept = true;
+        }
         break;
     case EventType::Resize:
         if (top != 0) ResizeFromNative(e, top);

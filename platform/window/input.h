@@ -17,4 +17,8 @@ void PumpInput(HMQ hmq);
 // One event, as PumpInput hands it on.
 void RouteEvent(const display::InputEvent& event);
 
+// A top-level window has just been enabled: a close request kept for it
+// while it was disabled becomes its WM_CLOSE now.
+void PostKeptClose(HWND hwnd);
+
 }  // namespace platform::window

@@ -41,6 +41,10 @@ public:
     // before the first show).
     ULONG frameParts = 0;
     std::optional<display::Icon> icon;
+    // A close request the native window manager made while the window was
+    // disabled (a modal dialog or message box over it), acted on once the
+    // window is enabled again.
+    std::atomic<bool> closeKept{false};
 
     // A new size, the old pels kept against the top-left corner, where the
     // native window keeps them; a size the displays refuse gets no pels.

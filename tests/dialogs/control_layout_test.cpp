@@ -114,6 +114,19 @@ TEST(MessageBoxLayout, SizesTheBoxRoundItsLinesAndCentresIt) {
     EXPECT_EQ(layout.lines[1], (Rect{10, 44, 310, 59}));
     EXPECT_EQ(layout.baselineOffset, 3);
 
+    // A caption band 20 pels high, its caption wider than the text: the box
+    // grows by the band and to the caption's width, the lines start below it.
+    MessageBoxMetrics banded = m;
+    banded.captionHeight = 20;
+    banded.captionWidth = 400;
+    const MessageBoxLayout band = LayoutMessageBox({300, 120}, banded, Rect{100, 100, 700, 500}, desktop);
+    EXPECT_EQ(band.box, (Rect{190, 248, 610, 352}));  // 420 x (20 + 30 + 24 + 30) pels
+    EXPECT_EQ(band.caption, (Rect{0, 84, 420, 104}));
+    EXPECT_EQ(band.button, (Rect{170, 10, 250, 34}));
+    ASSERT_EQ(band.lines.size(), 2u);
+    EXPECT_EQ(band.lines[0], (Rect{10, 59, 310, 74}));
+    EXPECT_TRUE(layout.caption.IsEmpty());
+
     // A short text still leaves room for the button; no owner: the desktop's centre.
     const MessageBoxLayout narrow = LayoutMessageBox({10}, m, Rect{}, desktop);
     EXPECT_EQ(narrow.box.Width(), 260);

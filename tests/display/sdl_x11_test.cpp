@@ -32,13 +32,18 @@ TEST_F(SdlDisplayTest, NativeTitleKeysClicksAndPels) {
     // top-left corner is at (100, 1024 - 320).
     const platform::graphics::Rect bounds{100, 200, 260, 320};
     const WindowId id = ShowFrame(bounds, "KELVO - Caf\xC3\xA9 \xFF");
+    // A title given later, with controls in it, stays one line.
+    ASSERT_TRUE(display_->SetTitle(id, "KELVO - Caf\xC3\xA9\nB\tC\x1b\x7f\x01\xFF"));
     const uint64_t xid = NativeWindowOf(*display_, id);
     ASSERT_NE(xid, 0u);
     const std::string window = std::to_string(xid);
 
     std::string name;
     ASSERT_EQ(X11({"xdotool", "getwindowname", window}, &name), 0);
-    EXPECT_EQ(name, "KELVO - Caf\xC3\xA9 \xEF\xBF\xBD") << "an invalid byte shows as U+FFFD";
+    const std::string replacement = "\xEF\xBF\xBD";
+    EXPECT_EQ(name, "KELVO - Caf\xC3\xA9" + replacement + "B" + replacement + "C" + replacement + replacement + replacement +
+                        replacement)
+        << "each C0 control, DEL and invalid byte shows as U+FFFD";
 
     ASSERT_EQ(X11({"xdotool", "windowfocus", "--sync", window}), 0);
     struct Key {

@@ -144,9 +144,11 @@ TEST_P(ListsE2eTest, TheWayBackOutOfAPathTooLongStaysOpen) {
     EXPECT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
 }
 
-// 目录 holds 日本.gif and 子目录: the lists and the path text draw them with the
-// glyphs of an installed font, the very pels the headless display draws. The
-// same dialog with 本日.gif instead differs (empty boxes would not).
+// 目录 holds 日本.gif, an Arabic and a Devanagari name (shaped: joined
+// letters read from the right, a conjunct) and 子目录: the lists and the path
+// text draw them with the glyphs of installed fonts, the very pels the
+// headless display draws. The same dialog with 本日.gif instead differs
+// (empty boxes would not).
 TEST_P(ListsE2eTest, NamesInOtherScriptsShowTheSamePelsAsHeadless) {
     const std::string folder = "\xE7\x9B\xAE\xE5\xBD\x95";                  // 目录
     const std::string subfolder = "\xE5\xAD\x90\xE7\x9B\xAE\xE5\xBD\x95";   // 子目录
@@ -156,6 +158,11 @@ TEST_P(ListsE2eTest, NamesInOtherScriptsShowTheSamePelsAsHeadless) {
     std::filesystem::create_directories(dir_.path() / "SUB" / folder / subfolder);
     Write(folder + "/" + name, PictureFile(16, 16));
     Write("SUB/" + folder + "/" + swapped, PictureFile(16, 16));
+    for (const char* shaped : {"\xD8\xB5\xD9\x88\xD8\xB1\xD8\xA9 \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85.gif",  // صورة سلام.gif
+                               "\xE0\xA4\x9A\xE0\xA4\xBF\xE0\xA4\xA4\xE0\xA5\x8D\xE0\xA4\xB0.gif"}) {  // चित्र.gif
+        Write(folder + "/" + shaped, PictureFile(16, 16));
+        Write("SUB/" + folder + "/" + shaped, PictureFile(16, 16));
+    }
     const auto headless = [&](const std::string& relative) -> std::optional<Picture> {
         const std::string png = dir_.File("headless.png");
         EXPECT_EQ(RunTool({HEADLESS_OPEN, (dir_.path() / relative).string(), png}), 0);

@@ -1,6 +1,6 @@
-// The viewer end to end on a bare X server: start-up and exit, the Open
-// dialog by keys and by mouse, scrolling, reports, growing the frame and the
-// information dialog.
+// The viewer end to end on a bare X server: the Open dialog by mouse,
+// scrolling, reports, growing the frame and the information dialog (start-up,
+// exit and the Open dialog by keys are the desktop tests', on every desktop).
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -13,45 +13,6 @@
 
 namespace kelvo::test {
 namespace {
-
-TEST_F(ViewerE2eTest, StartsWithAboutOverAnUntitledFrameAndF3EndsWithStatusZero) {
-    Launch();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(Title(), "KELVO - NONE");
-    const Rect about = Geometry(Dialog());
-    EXPECT_GT(about.width, 0);
-    PressIn(Dialog(), {"Return"});
-    ASSERT_TRUE(WaitUntil([&] { return Shown() == std::vector<std::string>{frame_}; })) << "the About dialog stays";
-    PressIn(frame_, {"F3"});
-    const auto status = viewer_->WaitExit();
-    ASSERT_TRUE(status.has_value()) << "F3 did not end the viewer";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "; log:\n" << Log();
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
-}
-
-// [-C-], [..], [SUB]: the first Down selects the drive, the third the
-// subfolder; in there the file list's first Down picks its only file.
-TEST_F(ViewerE2eTest, OpenDialogWalksIntoASubfolderAndThePictureIsShownCentred) {
-    LaunchAndCloseAbout();
-    ASSERT_FALSE(HasFatalFailure());
-    const std::string dialog = OpenDialog({"F10", "f", "o"});
-    ASSERT_FALSE(dialog.empty());
-    PressIn(dialog, {"Down", "Down", "Down", "Return"});
-    PressIn(dialog, {"Tab", "Down", "Return"});
-    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("SUB/INNER.GIF"); })) << Title();
-    EXPECT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
-    // The odd leftover goes right and bottom.
-    const int left = (client_.width - 65) / 2, top = (client_.height - 41) / 2;
-    EXPECT_TRUE(ShowsPicture(left, top, 65, 41, 0, 0));
-    const auto pels = Client();
-    ASSERT_TRUE(pels.has_value());
-    const uint32_t background = Colour(255).Packed();
-    EXPECT_EQ(pels->At(left - 1, top), background);
-    EXPECT_EQ(pels->At(left + 65, top + 40), background);
-    EXPECT_EQ(pels->At(left, top - 1), background);
-    EXPECT_EQ(pels->At(left + 64, top + 41), background);
-    EXPECT_EQ(pels->At(0, 0), background);
-}
 
 TEST_F(ViewerE2eTest, ArrowKeysScrollALargePictureLineByLine) {
     ShowLargePicture();
@@ -206,6 +167,26 @@ TEST_F(ViewerE2eTest, TheInformationDialogOpensOverAShownFileAndEnterClosesIt) {
     PressIn(info, {"Return"});
     EXPECT_TRUE(WaitUntil([&] { return Shown() == std::vector<std::string>{frame_}; }))
         << "the information dialog stays";
+}
+
+// A name with a newline, a tab, an escape and DEL in it: the frame's title
+// (the window's own text) holds them, the native title the window manager
+// shows holds U+FFFD for each, on one line.
+TEST_F(ViewerE2eTest, ControlCharactersInAFileNameShowAsReplacementsInTheNativeTitle) {
+    const std::string name = "N\nT\tE\x1b" "D\x7f.GIF";
+    Write(name, PictureFile(16, 16));
+    LaunchAndCloseAbout();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string dialog = OpenDialog({"F10", "f", "o"});
+    ASSERT_FALSE(dialog.empty());
+    PressIn(dialog, {"Tab", "n", "Return"});
+    std::string shown = PathOf(name);
+    for (const std::string control : {"\n", "\t", "\x1b", "\x7f"})
+        shown.replace(shown.find(control), 1, "\xEF\xBF\xBD");
+    std::string title;
+    EXPECT_TRUE(WaitUntil([&] { return (title = Outside().Bytes(frame_, "_NET_WM_NAME")) == "KELVO - " + shown; }))
+        << title;
+    EXPECT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support-x11/outside_client.h"
 #include "support-x11/real_display.h"
 #include "support-x11/screen.h"
 #include "support-x11/spawn.h"
@@ -120,12 +121,13 @@ private:
 };
 
 // A bare X server (no window manager, as on a build machine); a test of a
-// real desktop derives from WithWindowManager, or takes the choice as its
-// parameter from BothDesktops.
+// real desktop derives from WithWindowManager (openbox), or takes the choice
+// as its parameter from BothDesktops (bare or openbox) or EveryDesktop (bare,
+// openbox, fluxbox or i3).
 class ViewerE2eTest : public ::testing::Test {
 protected:
     ViewerE2eTest() = default;
-    explicit ViewerE2eTest(bool managed) : managed_(managed) {}
+    explicit ViewerE2eTest(std::optional<Manager> manager) : desktop_(manager), managed_(manager.has_value()) {}
 
     void SetUp() override {
         std::string why;
@@ -133,11 +135,12 @@ protected:
         if (xvfb_ == nullptr) KELVO_NO_REAL_DISPLAY("no X server for the end-to-end tests: " << why);
         xvfb_->Export();
         const std::string missing =
-            managed_ ? MissingTool({"xdotool", "import", "xwininfo", "wmctrl", "xprop"})
-                     : MissingTool({"xdotool", "import", "xwininfo"});
+            desktop_ == Manager::I3 ? MissingTool({"xdotool", "import", "xwininfo", "wmctrl", "xprop", "i3-msg"})
+            : managed_              ? MissingTool({"xdotool", "import", "xwininfo", "wmctrl", "xprop"})
+                                    : MissingTool({"xdotool", "import", "xwininfo"});
         if (!missing.empty()) KELVO_NO_REAL_DISPLAY(missing);
         if (managed_) {
-            manager_ = WindowManager::Start(&why);
+            manager_ = WindowManager::Start(*desktop_, &why);
             if (manager_ == nullptr) KELVO_NO_REAL_DISPLAY("no window manager for the desktop tests: " << why);
         }
         std::filesystem::create_directory(dir_.path() / "SUB");
@@ -324,6 +327,23 @@ protected:
         return testing::AssertionFailure() << mismatch;
     }
 
+    // Another X client on the test's server, made on first use.
+    OutsideClient& Outside() {
+        if (outside_ == nullptr) outside_ = OutsideClient::Connect();
+        EXPECT_NE(outside_, nullptr) << "cannot connect to " << xvfb_->Display();
+        return *outside_;
+    }
+
+    // A close request for the window: through the window manager where one
+    // runs (wmctrl), as a window manager sends it (WM_DELETE_WINDOW) on a
+    // bare server.
+    void RequestClose(const std::string& window) {
+        if (managed_)
+            ASSERT_EQ(RunX11Tool({"wmctrl", "-i", "-c", window}), 0);
+        else
+            ASSERT_TRUE(Outside().RequestClose(window));
+    }
+
     std::string Log() const {
         std::ifstream in(dir_.File("kelvo.log"));
         std::ostringstream text;
@@ -331,28 +351,51 @@ protected:
         return text.str();
     }
 
+    const std::optional<Manager> desktop_;
     const bool managed_ = false;
     TempDir dir_;
     std::unique_ptr<Xvfb> xvfb_;
     std::unique_ptr<WindowManager> manager_;  // after the server: stopped before it
     std::unique_ptr<Viewer> viewer_;
+    std::unique_ptr<OutsideClient> outside_;  // before the server goes
     std::string frame_;
     Rect client_;
 };
 
 class WithWindowManager : public ViewerE2eTest {
 protected:
-    WithWindowManager() : ViewerE2eTest(true) {}
+    WithWindowManager() : ViewerE2eTest(Manager::Openbox) {}
 };
 
-// TEST_P(BothDesktops, ...) runs on a bare server and under the window manager.
+// TEST_P(BothDesktops, ...) runs on a bare server and under openbox.
 class BothDesktops : public ViewerE2eTest, public ::testing::WithParamInterface<bool> {
 protected:
-    BothDesktops() : ViewerE2eTest(GetParam()) {}
+    BothDesktops() : ViewerE2eTest(GetParam() ? std::optional(Manager::Openbox) : std::nullopt) {}
 };
 
 inline std::string DesktopName(const ::testing::TestParamInfo<bool>& info) {
     return info.param ? "WindowManager" : "BareServer";
 }
+
+// TEST_P(EveryDesktop, ...) runs on a bare server and under each window
+// manager; INSTANTIATE_EVERY_DESKTOP(EveryDesktop or a fixture derived from it).
+class EveryDesktop : public ViewerE2eTest, public ::testing::WithParamInterface<std::optional<Manager>> {
+protected:
+    EveryDesktop() : ViewerE2eTest(GetParam()) {}
+    bool Tiling() const { return GetParam() == Manager::I3; }
+};
+
+inline std::string EveryDesktopName(const ::testing::TestParamInfo<std::optional<Manager>>& info) {
+    if (!info.param) return "BareServer";
+    std::string name = NameOf(*info.param);
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return name;
+}
+
+#define INSTANTIATE_EVERY_DESKTOP(fixture)                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Desktops, fixture,                                                          \
+                             ::testing::Values(std::optional<Manager>(), std::optional(Manager::Openbox), \
+                                               std::optional(Manager::Fluxbox), std::optional(Manager::I3)), \
+                             EveryDesktopName)
 
 }  // namespace kelvo::test

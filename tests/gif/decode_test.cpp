@@ -292,11 +292,37 @@ TEST_F(DecodeTest, ReportsArePassedOnAsRaisedAndNoneIsKept) {
     EXPECT_TRUE(platform::host::Reports().empty());
 }
 
-TEST_F(DecodeTest, ScreenTooLargeForABitmapIsAcceptedWithoutOne) {
+// A screen the master bitmap cannot be made for is accepted without one. A
+// screen of no pels has nothing to show; one over the bitmap limit is said so
+// before the data stream's own reports (here the end of a file with no trailer).
+struct NoBitmapCase {
+    const char* name;
+    uint16_t width, height;
+    std::vector<std::string> reports;
+};
+
+void PrintTo(const NoBitmapCase& c, std::ostream* os) { *os << c.name; }
+
+class NoBitmapTest : public DecodeTest, public ::testing::WithParamInterface<NoBitmapCase> {};
+
+TEST_P(NoBitmapTest, IsAcceptedWithoutOne) {
     GifWriter gif;
-    gif.Header(0, 10, Palette(4), 0).Trailer();
-    EXPECT_EQ(Decode(gif.Bytes()).outcome, DecodedFile::Outcome::noBitmap);
+    gif.Header(GetParam().width, GetParam().height, Palette(4), 0);
+    const DecodedFile d = Decode(gif.Bytes());
+    EXPECT_EQ(d.outcome, DecodedFile::Outcome::noBitmap);
+    EXPECT_EQ(Reports(d), GetParam().reports);
+    EXPECT_EQ(platform::host::QueryGraphicsCounts().bitmaps, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, NoBitmapTest,
+    ::testing::Values(NoBitmapCase{"NoPels", 0, 10, {"File Error: Read Past End Of File"}},
+                      NoBitmapCase{"OverThePelLimit",
+                                   20000,
+                                   15000,
+                                   {"GIF Decoder Error: The picture of 20000 x 15000 pels is too large to show",
+                                    "File Error: Read Past End Of File"}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DecodeTest, FilesInARowGetTheirOwnMasterBitmapAndPaletteBlock) {
     GifWriter small, large;

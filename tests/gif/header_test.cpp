@@ -3,8 +3,11 @@
 // 4096-byte reads of the byte reader.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -194,17 +197,71 @@ TEST_F(HeaderTest, BadTerminatorKeepsTheFieldsRead) {
     EXPECT_EQ(sBackgroundColor, 3);
 }
 
-TEST_F(HeaderTest, MissingFileReadsAsAnEmptyOne) {
-    snprintf(szGlobalFileName, sizeof szGlobalFileName, "%s",
-             platform::host::ProgramPath(dir_.File("NOFILE.GIF"))->c_str());
+// A file that cannot be opened is reported once, saying why, and refused
+// before anything is read: the screen state stays as the last file left it.
+struct UnopenedCase {
+    const char* name;
+    // Makes PICTURE.GIF such that it cannot be opened; returns a descriptor to
+    // keep open while the header is read, or -1.
+    int (*make)(const std::filesystem::path& path);
+    const char* why;
+};
+
+void PrintTo(const UnopenedCase& c, std::ostream* os) { *os << c.name; }
+
+class UnopenedFileTest : public HeaderTest, public ::testing::WithParamInterface<UnopenedCase> {};
+
+TEST_P(UnopenedFileTest, IsReportedOnceSayingWhy) {
+    const std::filesystem::path path = dir_.File("PICTURE.GIF");
+    const int held = GetParam().make(path);
+    snprintf(szGlobalFileName, sizeof szGlobalFileName, "%s", platform::host::ProgramPath(path)->c_str());
+    sScreenWidth = 123;
     int reads = 0;
     platform::host::SetReadObserver([&](HFILE, USHORT, USHORT) { ++reads; });
     EXPECT_EQ(ProcessHeader(0), 0);
     platform::host::SetReadObserver(nullptr);
-    const std::string notGif = std::string("File Error: ") + szGlobalFileName + " is not a valid GIF File";
-    EXPECT_EQ(ReportTexts(), (std::vector<std::string>{kEof, kEof, kEof, kEof, kEof, kEof, notGif}));
+    if (held >= 0) close(held);
+    EXPECT_EQ(ReportTexts(), (std::vector<std::string>{std::string("File Error: ") + szGlobalFileName +
+                                                       " cannot be opened: " + GetParam().why}));
     EXPECT_EQ(reads, 0);
+    EXPECT_EQ(sScreenWidth, 123);
+    EXPECT_EQ(platform::host::OpenFileCount(), 0u);
+    EXPECT_EQ(platform::host::SegmentCount(), 0u);
 }
+
+// A valid header, so that only the open can refuse it.
+int SaveValidHeader(const std::filesystem::path& path) {
+    const std::vector<BYTE> bytes = Header(0x00, 0);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opens, UnopenedFileTest,
+    ::testing::Values(UnopenedCase{"NoSuchFile", [](const std::filesystem::path&) { return -1; }, "no such file"},
+                      // Another program holds it open with a lock of its own.
+                      UnopenedCase{"HeldByAnotherProgram",
+                                   [](const std::filesystem::path& path) {
+                                       SaveValidHeader(path);
+                                       const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                                       EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+                                       return fd;
+                                   },
+                                   "in use by another program"},
+                      UnopenedCase{"AFolder",
+                                   [](const std::filesystem::path& path) {
+                                       std::filesystem::create_directory(path);
+                                       return -1;
+                                   },
+                                   "access denied"},
+                      UnopenedCase{"APipe",
+                                   [](const std::filesystem::path& path) {
+                                       EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+                                       return -1;
+                                   },
+                                   "not a plain file"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(HeaderTest, FileEndingInsideTheColourMapIsAcceptedWithWhiteMissingBytes) {
     std::vector<BYTE> bytes = Header(0x81, 0);  // 4 entries, 12 bytes

@@ -10,7 +10,7 @@
 namespace kelvo::test {
 
 pid_t SpawnChild(const std::vector<std::string>& argv, const std::string& output,
-                 const std::filesystem::path& folder) {
+                 const std::filesystem::path& folder, const std::filesystem::path& home) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -28,6 +28,7 @@ pid_t SpawnChild(const std::vector<std::string>& argv, const std::string& output
         dup2(out, STDERR_FILENO);
     }
     unsetenv("WAYLAND_DISPLAY");
+    if (!home.empty()) setenv("HOME", home.c_str(), 1);
     if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
     execvp(args[0], args.data());
     _exit(127);

@@ -14,8 +14,9 @@ namespace kelvo::test {
 // output and errors written to `output` (created or emptied; "/dev/null" for
 // none), in `folder` when one is given. The child talks to X only (it is
 // started without WAYLAND_DISPLAY) and is sent SIGTERM when this process
-// dies. Its pid, or -1 when it cannot be forked.
+// dies; `home`, when given, is its HOME. Its pid, or -1 when it cannot be
+// forked.
 pid_t SpawnChild(const std::vector<std::string>& argv, const std::string& output,
-                 const std::filesystem::path& folder = {});
+                 const std::filesystem::path& folder = {}, const std::filesystem::path& home = {});
 
 }  // namespace kelvo::test

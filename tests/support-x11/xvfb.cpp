@@ -138,25 +138,60 @@ std::unique_ptr<Xvfb> Xvfb::Start(std::string* why, int width, int height) {
 
 Xvfb::~Xvfb() { Stop(pid_); }
 
-std::unique_ptr<WindowManager> WindowManager::Start(std::string* why) {
+const char* NameOf(Manager manager) {
+    switch (manager) {
+    case Manager::Openbox: return "openbox";
+    case Manager::Fluxbox: return "fluxbox";
+    case Manager::I3: return "i3";
+    }
+    return "";
+}
+
+bool WindowManagerRuns() {
+    std::string out;
+    return RunX11Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
+           out.find("window id") != std::string::npos;
+}
+
+std::unique_ptr<WindowManager> WindowManager::Start(Manager kind, std::string* why) {
     const auto fail = [&](std::string message) -> std::unique_ptr<WindowManager> {
         if (why != nullptr) *why = std::move(message);
         return nullptr;
     };
-    if (const std::string missing = MissingTool({"openbox", "xprop"}); !missing.empty())
-        return fail(missing + " (Debian packages openbox, x11-utils)");
-    const pid_t pid = SpawnChild({"openbox", "--sm-disable"}, "/dev/null");
-    if (pid < 0) return fail("cannot fork for openbox");
-    auto manager = std::unique_ptr<WindowManager>(new WindowManager(pid));
-    // A manager is up once it has named its check window on the root.
-    const bool up = PollUntil(
-        [] {
-            std::string out;
-            return RunX11Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
-                   out.find("window id") != std::string::npos;
-        },
-        kStartTimeout, std::chrono::milliseconds(20));
-    if (!up) return fail("openbox did not start within " + std::to_string(kStartTimeout.count()) + " s");
+    const char* name = NameOf(kind);
+    if (const std::string missing = MissingTool({name, "xprop"}); !missing.empty())
+        return fail(missing + " (Debian packages openbox, fluxbox, i3-wm, x11-utils)");
+    auto home = std::make_unique<TempDir>();
+    const auto write = [&](const std::string& file, const std::string& text) {
+        std::ofstream(home->File(file)) << text;
+        return home->File(file);
+    };
+    std::vector<std::string> argv;
+    switch (kind) {
+    case Manager::Openbox: argv = {"openbox", "--sm-disable"}; break;
+    case Manager::Fluxbox: {
+        // Empty key and menu files: the manager takes no key from the viewer.
+        // No wallpaper: the Debian style's one would raise a message window.
+        const std::string keys = write("keys", ""), menu = write("menu", "");
+        const std::string overlay = write("overlay", "background: none\n");
+        argv = {"fluxbox", "-rc",
+                write("init", "session.keyFile: " + keys + "\nsession.menuFile: " + menu +
+                                  "\nsession.styleOverlay: " + overlay +
+                                  "\nsession.screen0.toolbar.visible: false\nsession.configVersion: 13\n")};
+        break;
+    }
+    case Manager::I3:
+        // Tiling, with no bar; i3 floats dialogs by itself, and this says so.
+        argv = {"i3", "-c",
+                write("i3.config", "# i3 config file (v4)\nfont pango:DejaVu Sans 9\n"
+                                   "for_window [window_type=\"dialog\"] floating enable\n")};
+        break;
+    }
+    const pid_t pid = SpawnChild(argv, home->File("log"), {}, home->path());
+    if (pid < 0) return fail(std::string("cannot fork for ") + name);
+    auto manager = std::unique_ptr<WindowManager>(new WindowManager(pid, std::move(home)));
+    if (!PollUntil(WindowManagerRuns, kStartTimeout, std::chrono::milliseconds(20)))
+        return fail(std::string(name) + " did not start within " + std::to_string(kStartTimeout.count()) + " s");
     return manager;
 }
 

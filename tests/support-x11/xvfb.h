@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace kelvo::test {
 
 // Whether the test command asked for every real-display test to run
@@ -46,22 +48,33 @@ private:
     std::string display_;
 };
 
-// openbox on the server DISPLAY names (Export it first), stopped when the
-// object goes.
+// The window managers the desktop tests run under: two stacking ones and a
+// tiling one.
+enum class Manager { Openbox, Fluxbox, I3 };
+const char* NameOf(Manager manager);
+
+// A window manager on the server DISPLAY names (Export it first), with a
+// home folder and a configuration of its own (no key bindings, no menus,
+// bars or wallpaper; under i3 dialogs float), stopped when the object goes.
 class WindowManager {
 public:
     // Returns once the manager has announced itself on the root window;
     // nullptr, with the reason in *why, when it is missing or does not come up.
-    static std::unique_ptr<WindowManager> Start(std::string* why);
+    static std::unique_ptr<WindowManager> Start(Manager manager, std::string* why);
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
 private:
-    explicit WindowManager(pid_t pid) : pid_(pid) {}
+    WindowManager(pid_t pid, std::unique_ptr<TempDir> home) : pid_(pid), home_(std::move(home)) {}
 
     pid_t pid_;
+    std::unique_ptr<TempDir> home_;
 };
+
+// Whether a window manager runs on the server DISPLAY names: the root names a
+// check window.
+bool WindowManagerRuns();
 
 // Runs a program found on PATH (with this process's environment, so DISPLAY
 // too) and returns its exit status, -1 if it could not run; its standard

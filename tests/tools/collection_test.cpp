@@ -11,6 +11,7 @@
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -508,6 +509,29 @@ TEST_F(CollectionTest, AFileWithoutABitmapHasNoPicture) {
     EXPECT_EQ(record["output"], nullptr);
     EXPECT_EQ(record["screen"]["width"], 0);
     EXPECT_EQ(record["blocks"].back(), (Json{{"type", "trailer"}, {"offset", 25}, {"length", 1}, {"bytes_after", 0}}));
+}
+
+// A file that another program holds cannot be opened: its record says so,
+// with nothing read from it.
+TEST_F(CollectionTest, AFileThatCannotBeOpenedIsRecordedSayingWhy) {
+    const fs::path path = in_ / "A.GIF";
+    const int held = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const fs::path report = dir_.path() / "r.jsonl";
+    const ToolRun run = Decode({path.string(), "--out", out_.string(), "--report", report.string()});
+    close(held);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Summary(run), "0 accepted, 1 refused, 1 with reports");
+    EXPECT_TRUE(Tree(out_).empty());
+    const Json record = Records(report).at(path.string());
+    EXPECT_EQ(record["status"], "refused");
+    EXPECT_EQ(record["screen"], nullptr);
+    EXPECT_EQ(record["blocks"], Json::array());
+    std::string programName = "C:" + path.string();
+    std::replace(programName.begin(), programName.end(), '/', '\\');
+    EXPECT_EQ(record["reports"], (Json::array({{{"title", "File Error"},
+                                                {"text", programName + " cannot be opened: in use by another program"},
+                                                {"offset", 0}}})));
 }
 
 // Corrupt codes can reach table entries above the free slot, which hold what

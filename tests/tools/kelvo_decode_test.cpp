@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -49,11 +50,12 @@ std::set<std::string> Listing(const fs::path& folder) {
 
 class KelvoDecodeTest : public ::testing::Test {
 protected:
-    // Runs the tool through the shell (the arguments are quoted by the caller).
-    ToolRun RunDecode(const std::string& arguments) const {
+    // Runs the tool through the shell (the arguments are quoted by the
+    // caller); `prefix` goes before the command (a ulimit, a change of user).
+    ToolRun RunDecode(const std::string& arguments, const std::string& prefix = "") const {
         ToolRun run;
         const std::string errors = Path("stderr");
-        const std::string command = std::string(KELVO_DECODE_PATH) + " " + arguments + " 2>'" + errors + "'";
+        const std::string command = prefix + KELVO_DECODE_PATH + " " + arguments + " 2>'" + errors + "'";
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) return run;
         char buffer[4096];
@@ -119,6 +121,87 @@ TEST_F(KelvoDecodeTest, EachOutcomeHasItsStatus) {
     EXPECT_EQ(RunDecode(Path("E.GIF")).status, 2);
 }
 
+// A file that cannot be opened is one report saying why, then refused. As
+// root, the run that must be denied runs as nobody.
+struct UnopenedCase {
+    const char* name;
+    const char* why;
+};
+
+void PrintTo(const UnopenedCase& c, std::ostream* os) { *os << c.name; }
+
+class UnopenedFileTest : public KelvoDecodeTest, public ::testing::WithParamInterface<UnopenedCase> {};
+
+TEST_P(UnopenedFileTest, IsOneReportSayingWhy) {
+    const std::string name = GetParam().name;
+    std::string prefix;
+    int held = -1;
+    if (name != "NoSuchFile") {
+        GifWriter gif;
+        gif.Header(1, 1, std::vector<Rgb>{{1, 2, 3}, {4, 5, 6}}).Trailer();
+        ASSERT_TRUE(gif.Save(Path("IN.GIF")));
+    }
+    if (name == "HeldByAnotherProgram") {
+        held = open(Path("IN.GIF").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    } else if (name == "AccessDenied") {
+        ASSERT_EQ(chmod(Path("IN.GIF").c_str(), 0), 0);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+            prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        }
+    }
+    const ToolRun run = RunDecode(Path("IN.GIF") + " " + Path("OUT.PPM"), prefix);
+    if (held >= 0) close(held);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "File Error\t" + PrintedFolder() + "IN.GIF cannot be opened: " + GetParam().why + "\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("OUT.PPM")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Opens, UnopenedFileTest,
+                         ::testing::Values(UnopenedCase{"HeldByAnotherProgram", "in use by another program"},
+                                           UnopenedCase{"AccessDenied", "access denied"},
+                                           UnopenedCase{"NoSuchFile", "no such file"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A screen the master bitmap cannot be made for: its reports as usual, the
+// first saying why, no output and status 3. The memory a picture of 16000 x
+// 16000 needs (1 GiB) is more than the run may have; a sanitizer's own
+// reservations would not fit either.
+struct NoBitmapCase {
+    const char* name;
+    uint16_t side;
+    const char* limit;  // ulimit -v, in KiB; empty for none
+    std::string output;
+};
+
+void PrintTo(const NoBitmapCase& c, std::ostream* os) { *os << c.name; }
+
+class NoBitmapTest : public KelvoDecodeTest, public ::testing::WithParamInterface<NoBitmapCase> {};
+
+TEST_P(NoBitmapTest, IsSaidSoWithStatusThree) {
+    const NoBitmapCase& c = GetParam();
+#if defined(KELVO_SANITIZED)
+    if (*c.limit != '\0') GTEST_SKIP() << "a sanitizer's shadow memory does not fit under ulimit -v";
+#endif
+    GifWriter gif;
+    gif.Header(c.side, c.side, std::vector<Rgb>{{1, 2, 3}, {4, 5, 6}});
+    ASSERT_TRUE(gif.Save(Path("IN.GIF")));
+    const ToolRun run = RunDecode(Path("IN.GIF") + " " + Path("OUT.PPM"),
+                                  *c.limit == '\0' ? "" : "ulimit -v " + std::string(c.limit) + "; exec ");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.output, c.output + "File Error\tRead Past End Of File\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("OUT.PPM")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, NoBitmapTest,
+    ::testing::Values(NoBitmapCase{"OverThePelLimit", 20000, "",
+                                   "GIF Decoder Error\tThe picture of 20000 x 20000 pels is too large to show\n"},
+                      NoBitmapCase{"OutOfMemory", 16000, "600000",
+                                   "GIF Decoder Error\tNot enough memory for a picture of 16000 x 16000 pels\n"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 // A backslash in a file name is part of that one name: "x\..\secret.gif"
 // with a folder x beside it names the file of that name, never ./secret.gif.
 TEST_F(KelvoDecodeTest, ANameWithBackslashesNamesThatFileOnly) {
@@ -136,9 +219,7 @@ TEST_F(KelvoDecodeTest, ANameWithBackslashesNamesThatFileOnly) {
 
     ToolRun run = RunDecode(crafted + " " + Path("OUT.PPM"));
     EXPECT_EQ(run.status, 1);
-    std::string eof;
-    for (int i = 0; i < 6; ++i) eof += "File Error\tRead Past End Of File\n";
-    EXPECT_EQ(run.output, eof + "File Error\t" + PrintedFolder() + "x/../secret.gif is not a valid GIF File\n");
+    EXPECT_EQ(run.output, "File Error\t" + PrintedFolder() + "x/../secret.gif cannot be opened: no such file\n");
     EXPECT_FALSE(std::filesystem::exists(Path("OUT.PPM")));
 
     save("x\\..\\secret.gif", {0, 0, 255});
@@ -150,17 +231,14 @@ TEST_F(KelvoDecodeTest, ANameWithBackslashesNamesThatFileOnly) {
 }
 
 TEST_F(KelvoDecodeTest, EachReportStaysOneLineWhateverTheNameHolds) {
-    // A file that does not exist reads as an empty one, and its name is
-    // printed in the last report; an escape sequence in it never reaches the
-    // terminal as one.
+    // A file that does not exist is said so, by its name; an escape sequence
+    // in it never reaches the terminal as one.
     const std::string name = "A\tB\\C\nD\rE\x1b[2J\x7f" "F.GIF";
     const ToolRun run = RunDecode("'" + Path(name) + "' '" + Path("OUT.PPM") + "'");
     EXPECT_EQ(run.status, 1);
-    std::string expected;
-    for (int i = 0; i < 6; ++i) expected += "File Error\tRead Past End Of File\n";
     // The name's own backslash is '/' to the program.
-    expected += "File Error\t" + PrintedFolder() + "A\\tB/C\\nD\\rE\\x1B[2J\\x7FF.GIF is not a valid GIF File\n";
-    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(run.output, "File Error\t" + PrintedFolder() +
+                              "A\\tB/C\\nD\\rE\\x1B[2J\\x7FF.GIF cannot be opened: no such file\n");
 }
 
 // A second GIF file named by mistake (kelvo-decode *.GIF matched two), a link,

@@ -157,11 +157,12 @@ TEST_F(DialogTest, OpenWithNothingPickedNamesThePattern) {
     automation::WaitIdle();
     (void)dialog;
     EXPECT_STREQ(szGlobalFileName, "C:\\GIFS\\*.GIF");
-    // The viewer then cannot open it: six end-of-file reports, then this one.
-    for (int i = 0; i < 6; ++i) Press(VK_NEWLINE);
+    // The viewer then cannot open it, and says so once.
+    Press(VK_NEWLINE);
     const auto boxes = automation::MessageBoxes();
-    ASSERT_EQ(boxes.size(), 7u);
-    EXPECT_EQ(boxes[6].text, "C:\\GIFS\\*.GIF is not a valid GIF File");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "C:\\GIFS\\*.GIF cannot be opened: no such file");
+    EXPECT_EQ(Front(), 0u);
 }
 
 TEST_F(DialogTest, CancelKeepsTheFileNameButTheNextDialogStartsWhereThisOneWasLeft) {

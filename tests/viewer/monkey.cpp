@@ -296,8 +296,10 @@ private:
         if (status < 1 || status > 3) return Failed("the viewer state is " + std::to_string(status));
         if (status == 3 && lastStatus_ == 2) ++outcome_.decodes;
         lastStatus_ = status;
-        if (leftIdle_ && status == 1) return Failed("the viewer went back to the idle state");
-        leftIdle_ = leftIdle_ || status != 1;
+        // A file that gives no picture (HUGE.GIF) leaves the state it found,
+        // idle too; once a picture has been shown there is no way back.
+        if (pictureShown_ && status == 1) return Failed("the viewer went back to the idle state");
+        pictureShown_ = pictureShown_ || status == 3;
 
         // A decode in progress at an idle moment waits for an answer.
         if (status == 2 && platform::host::OpenMessageBoxes().empty())
@@ -387,7 +389,7 @@ private:
     std::mt19937_64 random_;
     MonkeyOutcome outcome_;
     HWND frame_ = 0, menu_ = 0, client_ = 0, vscroll_ = 0, hscroll_ = 0;
-    bool leftIdle_ = false;
+    bool pictureShown_ = false;
     SHORT lastStatus_ = 1;
     std::optional<HostCounts> quiet_;
 };

@@ -3,6 +3,9 @@
 // show, and the ways out.
 #include "tests/viewer/viewer_fixture.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <chrono>
 #include <thread>
 
@@ -87,6 +90,82 @@ TEST_F(ViewerTest, CancelAndARefusedFileLeaveThePictureAndTheState) {
     const auto after = Repainted();
     EXPECT_EQ(after.pels, before.pels);
     EXPECT_EQ(Title(), "KELVO - " + PathOf("NOTGIF.GIF"));
+}
+
+// A file that another program holds open is said to be in use, once, and is
+// refused like any other; once it is let go, it opens.
+TEST_F(ViewerTest, AFileInUseIsSaidSoOnceAndLeavesThePictureAndTheState) {
+    Write("GOOD.GIF", PictureFile(64, 48));
+    Write("HELD.GIF", PictureFile(32, 24));
+    Start();
+    Press(VK_NEWLINE);
+    OpenFile("GOOD.GIF");
+    const auto before = Client();
+
+    const int held = open(dir_.File("HELD.GIF").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    OpenFile("HELD.GIF");
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_EQ(automation::MessageBoxes()[0].caption, "File Error");
+    EXPECT_EQ(automation::MessageBoxes()[0].text, PathOf("HELD.GIF") + " cannot be opened: in use by another program");
+    Press(VK_NEWLINE);
+    EXPECT_EQ(Front(), 0u);
+    EXPECT_FALSE(ItemDisabled(401));
+    EXPECT_EQ(Repainted().pels, before.pels);
+    EXPECT_EQ(Title(), "KELVO - " + PathOf("HELD.GIF"));
+
+    close(held);
+    OpenFile("HELD.GIF");
+    EXPECT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_NE(Repainted().pels, before.pels);
+}
+
+// A picture over the bitmap limit is said so by the decoder, which holds the
+// file until the answer; then the file goes back and the viewer is in the
+// state it was in, as after a refused file: idle again when it was idle, and
+// with no picture to scroll. The next file decodes as usual.
+TEST_F(ViewerTest, APictureTooLargeToShowIsSaidSoAndLeavesTheStateItFound) {
+    Write("GOOD.GIF", PictureFile(64, 48));
+    GifWriter huge;
+    Write("HUGE.GIF", huge.Header(30000, 30000, std::vector<Rgb>{{1, 1, 1}, {2, 2, 2}}).Trailer().Bytes());
+    const std::string tooLarge = "The picture of 30000 x 30000 pels is too large to show";
+    Start();
+    Press(VK_NEWLINE);
+    SetClientSize(320, 200);
+
+    OpenFile("HUGE.GIF");
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_EQ(automation::MessageBoxes()[0].caption, "GIF Decoder Error");
+    EXPECT_EQ(automation::MessageBoxes()[0].text, tooLarge);
+    EXPECT_EQ(Title(), "KELVO - Working...");
+    Press(VK_NEWLINE);
+    EXPECT_EQ(Front(), 0u);
+    EXPECT_FALSE(ItemDisabled(401));
+    EXPECT_TRUE(ItemDisabled(501));
+    EXPECT_FALSE(automation::IsEnabled(vscroll_));
+    EXPECT_FALSE(automation::IsEnabled(hscroll_));
+    Repainted();
+    EXPECT_EQ(Title(), "KELVO - " + PathOf("HUGE.GIF"));
+
+    OpenFile("GOOD.GIF");
+    EXPECT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_EQ(Title(), "KELVO - " + PathOf("GOOD.GIF"));
+    EXPECT_FALSE(ItemDisabled(501));
+    EXPECT_EQ(PelAt(Client(), 128, 199 - 76), PicturePel(0, 0));
+
+    OpenFile("HUGE.GIF");
+    ASSERT_EQ(automation::MessageBoxes().size(), 2u);
+    EXPECT_EQ(automation::MessageBoxes()[1].text, tooLarge);
+    Press(VK_NEWLINE);
+    EXPECT_EQ(Front(), 0u);
+    EXPECT_FALSE(ItemDisabled(401));
+    EXPECT_FALSE(ItemDisabled(501));
+    EXPECT_FALSE(automation::IsEnabled(vscroll_));
+    EXPECT_FALSE(automation::IsEnabled(hscroll_));
+    SetClientSize(300, 180);
+    EXPECT_FALSE(automation::IsEnabled(vscroll_));
+    Repainted();
+    EXPECT_EQ(Title(), "KELVO - " + PathOf("HUGE.GIF"));
 }
 
 // A damaged file raises a report per bad image or per byte read past the

@@ -196,6 +196,20 @@ TEST(Native, AResizeKeepsTheTopEdgeAndRepaintsTheClient) {
     ASSERT_TRUE(automation::CloseNative(frame));
     automation::RunUntilIdle();
     EXPECT_EQ(SeenBy(client, WM_CLOSE).size(), 1u);
+
+    // Disabled (under a modal dialog), the frame keeps the request until it
+    // is enabled again; once only.
+    WinEnableWindow(frame, FALSE);
+    ASSERT_TRUE(automation::CloseNative(frame));
+    automation::RunUntilIdle();
+    EXPECT_EQ(SeenBy(client, WM_CLOSE).size(), 1u) << "closed while disabled";
+    WinEnableWindow(frame, TRUE);
+    automation::RunUntilIdle();
+    EXPECT_EQ(SeenBy(client, WM_CLOSE).size(), 2u) << "the kept close was lost";
+    WinEnableWindow(frame, FALSE);
+    WinEnableWindow(frame, TRUE);
+    automation::RunUntilIdle();
+    EXPECT_EQ(SeenBy(client, WM_CLOSE).size(), 2u) << "the kept close came twice";
 }
 
 TEST(Loop, APostFromAnotherThreadEndsTheWaitOnTheDisplay) {

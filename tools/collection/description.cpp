@@ -24,6 +24,8 @@ using Kind = BlockInfo::Kind;
 // whichever thread reads (the header on this one, the data stream on the
 // decoder thread), which the program's own hand-over keeps apart.
 std::atomic<uint64_t> gDelivered{0};
+// DosRead calls made for it: none when the file could not be opened.
+std::atomic<uint64_t> gReads{0};
 
 uint64_t ReaderPosition() {
     const SHORT cCount = cDiskInCnt;
@@ -119,6 +121,9 @@ void NoteBlock() {
 // The header as ProcessHeader left it: the signature bytes in
 // PackedDataBuffer, the screen state, and the palette block of an accepted file.
 void DescribeHeader(bool accepted, DescriptionSink& sink) {
+    // A file that could not be opened holds nothing to describe, and
+    // PackedDataBuffer still holds the last file's signature.
+    if (gReads.load(std::memory_order_relaxed) == 0) return;
     const uint64_t position = ReaderPosition();
     BlockInfo signature;
     signature.kind = Kind::signature;
@@ -168,6 +173,7 @@ Described DescribeGifFile(const std::string& path, DescriptionSink& sink, bool w
     static const bool installed = [] {
         platform::host::SetReadObserver([](HFILE, USHORT, USHORT delivered) {
             gDelivered.fetch_add(delivered, std::memory_order_relaxed);
+            gReads.fetch_add(1, std::memory_order_relaxed);
         });
         pfnNoteBlock = NoteBlock;
         return true;
@@ -178,6 +184,7 @@ Described DescribeGifFile(const std::string& path, DescriptionSink& sink, bool w
     ClearDecoderTables();
     cDiskInCnt = cDiskInOff = 0;
     gDelivered.store(0, std::memory_order_relaxed);
+    gReads.store(0, std::memory_order_relaxed);
 
     BlockTracker tracker(sink);
     gTracker = &tracker;

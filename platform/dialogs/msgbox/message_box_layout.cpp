@@ -80,9 +80,10 @@ MessageBoxLayout LayoutMessageBox(const std::vector<int>& lineWidths, const Mess
     for (int w : lineWidths) textWidth = std::max(textWidth, w);
     const int lineCount = static_cast<int>(lineWidths.size());
 
-    const int width = std::max(textWidth, metrics.buttonWidth * 3) + 2 * margin;
+    const int captionHeight = std::max(metrics.captionHeight, 0);
+    const int width = std::max({textWidth, metrics.captionWidth, metrics.buttonWidth * 3}) + 2 * margin;
     const int64_t textHeight = int64_t{lineHeight} * lineCount;
-    const int64_t height64 = textHeight + metrics.buttonHeight + 3 * int64_t{margin};
+    const int64_t height64 = textHeight + metrics.buttonHeight + 3 * int64_t{margin} + captionHeight;
     const int height = static_cast<int>(std::min<int64_t>(height64, std::max<LONG>(desktop.cy, 1)));
 
     const graphics::Rect centreOn = near.IsEmpty() ? graphics::Rect{0, 0, static_cast<int32_t>(desktop.cx),
@@ -97,9 +98,10 @@ MessageBoxLayout LayoutMessageBox(const std::vector<int>& lineWidths, const Mess
     layout.button = {(width - metrics.buttonWidth) / 2, margin, (width - metrics.buttonWidth) / 2 + metrics.buttonWidth,
                      margin + metrics.buttonHeight};
     layout.baselineOffset = metrics.font.descent;
+    if (captionHeight > 0) layout.caption = {0, std::max(height - captionHeight, 0), width, height};
     // Lines run down from the top margin; those that fall below the button's
     // row on a box cut to the desktop are left out.
-    int top = height - margin;
+    int top = height - captionHeight - margin;
     for (int i = 0; i < lineCount; ++i) {
         const graphics::Rect line{margin, top - lineHeight, margin + textWidth, top};
         if (line.bottom < layout.button.top) break;

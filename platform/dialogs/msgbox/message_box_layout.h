@@ -1,7 +1,7 @@
 // The look of an on-screen message box, as pure functions: the text wrapped
 // into lines no wider than a limit, and the box sized round the lines with
-// its one OK button below them, centred over its owner and kept on the
-// desktop.
+// its one OK button below them (and a caption band above them where it has
+// one), centred over its owner and kept on the desktop.
 #pragma once
 
 #include <functional>
@@ -27,6 +27,7 @@ struct MessageBoxLayout {
     std::vector<graphics::Rect> lines;  // one per text line, in the box; the text sits on each one's baseline
     int baselineOffset = 0;             // from a line's bottom to its baseline
     graphics::Rect button;              // in the box
+    graphics::Rect caption;             // in the box: the band across its top, empty for none
 };
 
 struct MessageBoxMetrics {
@@ -34,6 +35,11 @@ struct MessageBoxMetrics {
     int buttonWidth = 0;
     int buttonHeight = 0;
     int margin = 0;  // round the text and between the text and the button
+    // A caption band across the box's top, drawn by the box itself where no
+    // window manager gives it a title bar: its height (0 for none) and the
+    // width of the caption in it.
+    int captionHeight = 0;
+    int captionWidth = 0;
 };
 
 // `lineWidths` are the widths of the wrapped lines; `near` is the owner's

@@ -9,6 +9,7 @@
 #include "common/no_destructor.h"
 #include "controls/control_support.h"
 #include "dialogs/dialog_units.h"
+#include "display/display.h"
 #include "dialogs/dialog_window.h"
 #include "dialogs/msgbox/message_box_layout.h"
 #include "window/control.h"
@@ -21,6 +22,10 @@ constexpr int kButtonWidthUnits = 40;
 constexpr int kButtonHeightUnits = 14;
 constexpr int kMarginUnits = 6;
 constexpr USHORT kLineId = 0xFFFF;
+// The caption band, in pels: inside the box's border (FS_DLGBORDER draws
+// three outlines), the caption with padding above and below it, then a rule.
+constexpr int kBorder = 3;
+constexpr int kCaptionPadding = 3;
 
 struct Registry {
     std::mutex mutex;
@@ -71,9 +76,16 @@ DialogPlan BuildPlan(const window::MessageBoxRequest& request, HWND owner) {
                                                     [&](std::string_view s) { return font.TextWidth(s); });
     std::vector<int> widths;
     for (const std::string& line : lines) widths.push_back(font.TextWidth(line));
-    const MessageBoxMetrics metrics{font.Metrics(), HorizontalPels(units, kButtonWidthUnits),
+    // Without a window manager no title bar shows the caption: the box shows
+    // it in a band of its own, ruled off from the text.
+    display::Display* screen = display::Current();
+    const bool band = screen != nullptr && !screen->WindowManagerDrawsTitles();
+    const MessageBoxMetrics metrics{font.Metrics(),
+                                    HorizontalPels(units, kButtonWidthUnits),
                                     VerticalPels(units, kButtonHeightUnits),
-                                    HorizontalPels(units, kMarginUnits)};
+                                    HorizontalPels(units, kMarginUnits),
+                                    band ? kBorder + font.Metrics().lineHeight + 2 * kCaptionPadding + 1 : 0,
+                                    band ? font.TextWidth(request.caption) : 0};
     const graphics::Rect near = owner != 0 ? window::WindowRectOnDesktop(window::TopLevelOf(owner)) : graphics::Rect{};
     const MessageBoxLayout layout = LayoutMessageBox(widths, metrics, near, desktop);
 
@@ -84,6 +96,15 @@ DialogPlan BuildPlan(const window::MessageBoxRequest& request, HWND owner) {
     // The caption in a title bar, with the close of a system menu.
     plan.createFlags = FCF_TITLEBAR | FCF_SYSMENU;
     plan.text = request.caption;
+    if (!layout.caption.IsEmpty()) {
+        const graphics::Rect& c = layout.caption;
+        plan.items.push_back(ItemPlan{WC_STATIC, kLineId, request.caption,
+                                      {c.left + kBorder, c.bottom + 1, c.right - kBorder, c.top - kBorder},
+                                      WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER});
+        plan.items.push_back(ItemPlan{WC_STATIC, kLineId, "",
+                                      {c.left + kBorder, c.bottom, c.right - kBorder, c.bottom + 1},
+                                      WS_VISIBLE | SS_FGNDRECT});
+    }
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         plan.items.push_back(ItemPlan{WC_STATIC, kLineId, lines[i], layout.lines[i], WS_VISIBLE | SS_TEXT});
     }
