@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -262,6 +263,45 @@ void WriteGif87a(const IndexedPicture& picture, bool interlaced, const fs::path&
     fs::rename(temporary, path);
 }
 
+// A window of `source`.
+IndexedPicture Crop(const IndexedPicture& source, int left, int top, int width, int height) {
+    IndexedPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.map = source.map;
+    picture.pels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = source.pels.data() + static_cast<size_t>(top + y) * static_cast<size_t>(source.width) +
+                             static_cast<size_t>(left);
+        std::copy(row, row + width, picture.Row(y));
+    }
+    return picture;
+}
+
+// `source` repeated over a larger picture, every other copy mirrored so that
+// the fields run on smoothly across the seams.
+IndexedPicture Tiled(const IndexedPicture& source, int width, int height) {
+    IndexedPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.map = source.map;
+    picture.pels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const int tileY = y / source.height;
+        const int sy = tileY % 2 == 0 ? y % source.height : source.height - 1 - y % source.height;
+        const uint8_t* from = source.pels.data() + static_cast<size_t>(sy) * static_cast<size_t>(source.width);
+        uint8_t* row = picture.Row(y);
+        for (int x = 0; x < width; x += source.width) {
+            const int run = std::min(source.width, width - x);
+            if ((x / source.width) % 2 == 0)
+                std::copy(from, from + run, row + x);
+            else
+                std::reverse_copy(from + source.width - run, from + source.width, row + x);
+        }
+    }
+    return picture;
+}
+
 std::string ReadStamp(const fs::path& path) {
     std::string text;
     std::ifstream(path) >> text;
@@ -294,6 +334,59 @@ std::vector<BenchFile> PrepareBenchFiles(const fs::path& dir) {
     if (missing(3)) WriteGif87a(DitheredPicture(), false, files[3].path);
     if (stale) std::ofstream(stamp) << kGeneratorVersion << '\n';
     return files;
+}
+
+}  // namespace kelvo::bench
+
+namespace kelvo::bench {
+
+std::vector<BenchFile> PrepareSizeFiles(const fs::path& dir) {
+    fs::create_directories(dir);
+    const fs::path stamp = dir / "sizes-version";
+    const bool stale = ReadStamp(stamp) != kGeneratorVersion;
+    std::vector<BenchFile> files = {{"photo-1000x750", dir / "photo-1000x750.gif", 1000, 750},
+                                    {"photo-16000x12000", dir / "photo-16000x12000.gif", 16000, 12000}};
+    if (stale || !fs::exists(files[0].path) || !fs::exists(files[1].path)) {
+        const IndexedPicture photo = PhotoPicture();
+        WriteGif87a(Crop(photo, 1500, 1100, 1000, 750), false, files[0].path);
+        WriteGif87a(Tiled(photo, 16000, 12000), false, files[1].path);
+        std::ofstream(stamp) << kGeneratorVersion << '\n';
+    }
+    return files;
+}
+
+TinyFiles PrepareTinyFiles(const fs::path& dir, int count) {
+    static constexpr std::array<std::array<int, 2>, 8> kSizes = {
+        {{64, 64}, {96, 64}, {128, 96}, {128, 128}, {160, 120}, {200, 150}, {256, 192}, {320, 200}}};
+    const fs::path folder = dir / ("tiny-" + std::to_string(count));
+    const fs::path stamp = folder / "version";
+    TinyFiles tiny;
+    const bool ready = ReadStamp(stamp) == kGeneratorVersion;
+    std::vector<IndexedPicture> sources;
+    if (!ready) {
+        fs::remove_all(folder);
+        sources.push_back(PhotoPicture());
+        sources.push_back(FlatPicture());
+        sources.push_back(DitheredPicture());
+    }
+    uint64_t state = 0x71A7;
+    for (int i = 0; i < count; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const uint64_t random = state >> 16;
+        const auto [width, height] = kSizes[random % kSizes.size()];
+        char name[32];
+        std::snprintf(name, sizeof name, "%03d/T%05d.gif", i / 100, i);
+        tiny.paths.push_back(folder / name);
+        tiny.pels += static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+        if (ready) continue;
+        const IndexedPicture& source = sources[static_cast<size_t>(i) % sources.size()];
+        const int left = static_cast<int>((random >> 8) % static_cast<uint64_t>(source.width - width));
+        const int top = static_cast<int>((random >> 24) % static_cast<uint64_t>(source.height - height));
+        fs::create_directories(tiny.paths.back().parent_path());
+        WriteGif87a(Crop(source, left, top, width, height), i % 7 == 3, tiny.paths.back());
+    }
+    if (!ready) std::ofstream(stamp) << kGeneratorVersion << '\n';
+    return tiny;
 }
 
 }  // namespace kelvo::bench

@@ -3,6 +3,7 @@
 // that is missing is written again.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,5 +25,18 @@ std::filesystem::path DefaultDataDir();
 // Every benchmark file in `dir`, written first where missing. Throws
 // std::runtime_error when a file cannot be written.
 std::vector<BenchFile> PrepareBenchFiles(const std::filesystem::path& dir);
+
+// Two more sizes of the photograph-like picture: a 1000 x 750 window of it
+// and a 16000 x 12000 picture of it repeated, written like the others.
+std::vector<BenchFile> PrepareSizeFiles(const std::filesystem::path& dir);
+
+// `count` small pictures, 64 x 64 to 320 x 200, cut from the photograph-like,
+// flat and one-bit pictures (every seventh interlaced), 100 to a folder
+// below `dir`; written once and kept.
+struct TinyFiles {
+    std::vector<std::filesystem::path> paths;
+    uint64_t pels = 0;  // of all of them
+};
+TinyFiles PrepareTinyFiles(const std::filesystem::path& dir, int count);
 
 }  // namespace kelvo::bench

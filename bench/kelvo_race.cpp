@@ -1,18 +1,27 @@
 // Whole processes side by side: kelvo-decode, a giflib program and a Wuffs
-// program each decode the same file to 32-bit pels and write it out as PPM,
-// as a user of kelvo-decode would wait for it. Every run is a fresh process
-// pinned to one CPU; the three run back to back in each round (in an order
-// that rotates from round to round), so that the load of the machine falls on
-// all of them alike. It prints the median wall time of each program, KELVO's
-// ratios and the peak resident size of each (wait4's maxrss), and exits 1
-// when a goal is missed:
-//   - kelvo-decode at most 0.85 x Wuffs' time on every file;
-//   - kelvo-decode's peak at most its bitmaps (the master at 4 bytes a pel and
-//     the band at 1) plus 16 MiB.
+// program each decode the same file to pels and write it out as PPM, as a
+// user of kelvo-decode would wait for it. Every run is a fresh process pinned
+// to one CPU; the programs run back to back in each round (in an order that
+// rotates from round to round), so that the load of the machine falls on all
+// of them alike. Three parts:
+//   - large: the four 4000 x 3000 files; the median wall time of each
+//     program, KELVO's ratios, the time per megapixel and the peak resident
+//     size of each (wait4's maxrss);
+//   - sizes: the photograph at 1000 x 750 and at 16000 x 12000, the same way;
+//   - tiny: a shell loop that runs one process per file over 10,000 small
+//     files (64 x 64 to 320 x 200), for each program and for /bin/true, whose
+//     loop is the loop's own cost: the time per file net of it, and per
+//     megapixel.
+// It exits 1 when a goal is missed:
+//   - large: kelvo-decode at most 0.6 x Wuffs' and 0.4 x giflib's time on
+//     every file, its peak at most its bitmaps (the master at 4 bytes a pel
+//     and the band at 1) plus 16 MiB;
+//   - sizes: at most 0.7 x Wuffs' time (and the same peak budget);
+//   - tiny: at most 0.8 x Wuffs' time per file, net of the loop.
 // The in-process figures of the decode alone are kelvo-vs-giflib's.
 //
-//   kelvo-race [--runs N] [--cpu N] [--data DIR] [--out DIR]
-//              [--kelvo PATH] [--giflib PATH] [--wuffs PATH]
+//   kelvo-race [--runs N] [--tiny-runs N] [--cpu N] [--only large|sizes|tiny]
+//              [--data DIR] [--out DIR] [--kelvo PATH] [--giflib PATH] [--wuffs PATH]
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -40,7 +49,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using kelvo::bench::BenchFile;
 
-constexpr double kGoalOfWuffs = 0.85;
+constexpr double kGoalOfWuffs = 0.6;
+constexpr double kGoalOfGiflib = 0.4;
+constexpr double kSizesGoalOfWuffs = 0.7;
+constexpr double kTinyGoalOfWuffs = 0.8;
+constexpr int kTinyFiles = 10000;
 constexpr double kMiB = 1024.0 * 1024.0;
 
 struct Program {
@@ -106,10 +119,49 @@ T Median(std::vector<T> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// A shell loop, pinned to `cpu`, that runs `program` once per file with the
+// same output path; its wall time and the user and system time of the whole
+// loop (the shell and every process it waited for).
+struct LoopRun {
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+std::optional<LoopRun> RunLoop(const std::string& program, const std::vector<fs::path>& files,
+                               const fs::path& output, int cpu) {
+    std::vector<std::string> args = {"/bin/sh", "-c",
+                                     "p=$1; o=$2; shift 2; for f do \"$p\" \"$f\" \"$o\" >/dev/null || exit 1; done",
+                                     "sh", program, output.string()};
+    for (const fs::path& file : files) args.push_back(file.string());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) return std::nullopt;
+    if (pid == 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(static_cast<size_t>(cpu), &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(126);
+        execv("/bin/sh", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
+    LoopRun run;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return run;
+}
+
 int Usage() {
     std::fprintf(stderr,
-                 "usage: kelvo-race [--runs N] [--cpu N] [--data DIR] [--out DIR] [--kelvo PATH] [--giflib PATH] "
-                 "[--wuffs PATH]\n");
+                 "usage: kelvo-race [--runs N] [--tiny-runs N] [--cpu N] [--only large|sizes|tiny] [--data DIR] "
+                 "[--out DIR] [--kelvo PATH] [--giflib PATH] [--wuffs PATH]\n");
     return 2;
 }
 
@@ -118,68 +170,41 @@ fs::path DefaultOutDir() {
     return fs::is_directory(shm) ? shm / "kelvo-race" : fs::temp_directory_path() / "kelvo-race";
 }
 
-}  // namespace
+std::string LoadAverage() {
+    double load[3] = {};
+    if (getloadavg(load, 3) != 3) return "load unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "load %.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 5 && args[0] == "--spawn")
-        return SpawnAndMeasure(std::atoi(args[1].c_str()), argv[3], argv[4], argv[5]);
+struct Race {
+    std::vector<Program> programs;
+    fs::path outDir;
     int runs = 7;
     int cpu = 2;
-    fs::path dataDir = kelvo::bench::DefaultDataDir();
-    fs::path outDir = DefaultOutDir();
-    std::vector<Program> programs = {{"kelvo", KELVO_DECODE_BINARY, {}, {}},
-                                     {"giflib", GIFLIB_PPM_BINARY, {}, {}},
-                                     {"wuffs", WUFFS_PPM_BINARY, {}, {}}};
-    for (size_t i = 0; i < args.size(); i += 2) {
-        if (i + 1 >= args.size()) return Usage();
-        const std::string& value = args[i + 1];
-        if (args[i] == "--runs")
-            runs = std::atoi(value.c_str());
-        else if (args[i] == "--cpu")
-            cpu = std::atoi(value.c_str());
-        else if (args[i] == "--data")
-            dataDir = value;
-        else if (args[i] == "--out")
-            outDir = value;
-        else if (args[i] == "--kelvo")
-            programs[0].path = value;
-        else if (args[i] == "--giflib")
-            programs[1].path = value;
-        else if (args[i] == "--wuffs")
-            programs[2].path = value;
-        else
-            return Usage();
-    }
-    if (runs < 1 || cpu < 0 || cpu >= CPU_SETSIZE) return Usage();
+};
 
-    std::vector<BenchFile> files;
-    try {
-        files = kelvo::bench::PrepareBenchFiles(dataDir);
-        fs::create_directories(outDir);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "kelvo-race: %s\n", e.what());
-        return 3;
-    }
-
-    std::printf("whole processes, pinned to CPU %d, median of %d paired runs (file to PPM); goals: kelvo-decode at "
-                "most %.2fx Wuffs' time, its peak at most master (4 bytes a pel) + band (1 byte a pel) + 16 MiB\n"
-                "kelvo: %s\n\n",
-                cpu, runs, kGoalOfWuffs, programs[0].path.c_str());
-    std::printf("%-22s %9s %9s %9s %8s %8s %9s %9s %9s %8s  %s\n", "file", "kelvo ms", "giflib ms", "wuffs ms",
-                "k/wuffs", "k/giflib", "kelvo MiB", "giflibMiB", "wuffs MiB", "budget", "verdict");
+// The files of one part, each in a first round (left out of the timings, the
+// pictures compared) and `runs` timed ones. False when a goal is missed; -1
+// through `failed` when a program fails.
+bool RaceFiles(Race& race, const std::vector<BenchFile>& files, double goalOfWuffs, double goalOfGiflib,
+               bool& failed) {
+    std::vector<Program>& programs = race.programs;
+    std::printf("%-20s %9s %9s %9s %8s %8s %7s %7s %7s %9s %9s %9s %8s  %s\n", "file", "kelvo ms", "giflib ms",
+                "wuffs ms", "k/wuffs", "k/giflib", "k ms/MP", "g ms/MP", "w ms/MP", "kelvo MiB", "giflibMiB",
+                "wuffs MiB", "budget", "verdict");
     bool goalsMet = true;
     for (const BenchFile& file : files) {
-        // A first round that the timings leave out: it brings the programs and
-        // the file into the page cache, and the three pictures are compared.
         std::vector<fs::path> outputs;
         for (Program& program : programs) {
             program.seconds.clear();
             program.peakKiB.clear();
-            outputs.push_back(outDir / (file.name + "." + program.name + ".ppm"));
-            if (!RunOnce(program.path, file.path, outputs.back(), cpu)) {
+            outputs.push_back(race.outDir / (file.name + "." + program.name + ".ppm"));
+            if (!RunOnce(program.path, file.path, outputs.back(), race.cpu)) {
                 std::fprintf(stderr, "kelvo-race: %s failed on %s\n", program.path.c_str(), file.path.c_str());
-                return 3;
+                failed = true;
+                return false;
             }
         }
         const std::string reference = ReadAll(outputs[0]);
@@ -187,18 +212,20 @@ int main(int argc, char** argv) {
             if (ReadAll(outputs[p]) != reference) {
                 std::fprintf(stderr, "kelvo-race: %s and %s write different pictures of %s\n",
                              programs[0].name.c_str(), programs[p].name.c_str(), file.name.c_str());
-                return 3;
+                failed = true;
+                return false;
             }
         }
 
-        for (int round = 0; round < runs; ++round) {
+        for (int round = 0; round < race.runs; ++round) {
             for (size_t k = 0; k < programs.size(); ++k) {
                 const size_t p = (k + static_cast<size_t>(round)) % programs.size();
-                const auto run = RunOnce(programs[p].path, file.path, outputs[p], cpu);
+                const auto run = RunOnce(programs[p].path, file.path, outputs[p], race.cpu);
                 if (!run) {
                     std::fprintf(stderr, "kelvo-race: %s failed on %s\n", programs[p].path.c_str(),
                                  file.path.c_str());
-                    return 3;
+                    failed = true;
+                    return false;
                 }
                 programs[p].seconds.push_back(run->seconds);
                 programs[p].peakKiB.push_back(run->peakKiB);
@@ -212,14 +239,142 @@ int main(int argc, char** argv) {
         const double peak = static_cast<double>(Median(programs[0].peakKiB)) / 1024.0;
         const double budget = static_cast<double>(file.width) * file.height * 5 / kMiB + 16;
         const double ofWuffs = kelvo / wuffs;
-        std::string verdict = ofWuffs <= kGoalOfWuffs ? "speed ok" : "TOO SLOW";
+        const double ofGiflib = kelvo / giflib;
+        const bool fast = ofWuffs <= goalOfWuffs && ofGiflib <= goalOfGiflib;
+        std::string verdict = fast ? "speed ok" : "TOO SLOW";
         verdict += peak <= budget ? ", memory ok" : ", OVER BUDGET";
-        goalsMet = goalsMet && ofWuffs <= kGoalOfWuffs && peak <= budget;
-        std::printf("%-22s %9.1f %9.1f %9.1f %7.2fx %7.2fx %9.1f %9.1f %9.1f %8.1f  %s\n", file.name.c_str(),
-                    kelvo * 1e3, giflib * 1e3, wuffs * 1e3, ofWuffs, kelvo / giflib, peak,
-                    static_cast<double>(Median(programs[1].peakKiB)) / 1024.0,
+        goalsMet = goalsMet && fast && peak <= budget;
+        const double mp = file.Megapixels();
+        std::printf("%-20s %9.1f %9.1f %9.1f %7.2fx %7.2fx %7.2f %7.2f %7.2f %9.1f %9.1f %9.1f %8.1f  %s\n",
+                    file.name.c_str(), kelvo * 1e3, giflib * 1e3, wuffs * 1e3, ofWuffs, ofGiflib, kelvo * 1e3 / mp,
+                    giflib * 1e3 / mp, wuffs * 1e3 / mp, peak, static_cast<double>(Median(programs[1].peakKiB)) / 1024.0,
                     static_cast<double>(Median(programs[2].peakKiB)) / 1024.0, budget, verdict.c_str());
         std::fflush(stdout);
     }
+    return goalsMet;
+}
+
+// The tiny files, one process each, in a shell loop per program and one of
+// /bin/true; a first round untimed. False when the goal is missed.
+bool RaceTiny(Race& race, const kelvo::bench::TinyFiles& tiny, int runs, bool& failed) {
+    std::vector<Program> programs;
+    for (const Program& program : race.programs) programs.push_back({program.name, program.path, {}, {}});
+    programs.push_back({"loop", "/bin/true", {}, {}});
+    std::vector<std::vector<double>> cpu(programs.size());
+    for (int round = -1; round < runs; ++round) {
+        for (size_t k = 0; k < programs.size(); ++k) {
+            const size_t p = (k + static_cast<size_t>(round + 1)) % programs.size();
+            const auto run = RunLoop(programs[p].path, tiny.paths, race.outDir / ("tiny." + programs[p].name + ".ppm"),
+                                     race.cpu);
+            if (!run) {
+                std::fprintf(stderr, "kelvo-race: the loop of %s failed\n", programs[p].path.c_str());
+                failed = true;
+                return false;
+            }
+            if (round < 0) continue;
+            programs[p].seconds.push_back(run->seconds);
+            cpu[p].push_back(run->cpuSeconds);
+        }
+    }
+    for (const Program& program : programs) fs::remove(race.outDir / ("tiny." + program.name + ".ppm"));
+    const double files = static_cast<double>(tiny.paths.size());
+    const double mp = static_cast<double>(tiny.pels) / 1e6;
+    const double loop = Median(programs.back().seconds);
+    std::printf("%zu files, %.1f MP in all, %d rounds; the loop of /bin/true takes %.3f ms a file (%.3f ms CPU)\n",
+                tiny.paths.size(), mp, runs, loop * 1e3 / files, Median(cpu.back()) * 1e3 / files);
+    std::printf("%-8s %10s %13s %12s %12s %9s %9s\n", "program", "loop s", "net ms/file", "net ms/MP", "CPU ms/file",
+                "k/wuffs", "k/giflib");
+    auto net = [&](size_t p) { return Median(programs[p].seconds) - loop; };
+    const double ofWuffs = net(0) / net(2);
+    const double ofGiflib = net(0) / net(1);
+    for (size_t p = 0; p + 1 < programs.size(); ++p) {
+        std::printf("%-8s %10.2f %13.3f %12.2f %12.3f", programs[p].name.c_str(), Median(programs[p].seconds),
+                    net(p) * 1e3 / files, net(p) * 1e3 / mp, (Median(cpu[p]) - Median(cpu.back())) * 1e3 / files);
+        if (p == 0)
+            std::printf(" %8.2fx %8.2fx  %s", ofWuffs, ofGiflib, ofWuffs <= kTinyGoalOfWuffs ? "speed ok" : "TOO SLOW");
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+    return ofWuffs <= kTinyGoalOfWuffs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 5 && args[0] == "--spawn")
+        return SpawnAndMeasure(std::atoi(args[1].c_str()), argv[3], argv[4], argv[5]);
+    Race race;
+    int tinyRuns = 3;
+    std::string only;
+    fs::path dataDir = kelvo::bench::DefaultDataDir();
+    race.outDir = DefaultOutDir();
+    race.programs = {{"kelvo", KELVO_DECODE_BINARY, {}, {}},
+                     {"giflib", GIFLIB_PPM_BINARY, {}, {}},
+                     {"wuffs", WUFFS_PPM_BINARY, {}, {}}};
+    for (size_t i = 0; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) return Usage();
+        const std::string& value = args[i + 1];
+        if (args[i] == "--runs")
+            race.runs = std::atoi(value.c_str());
+        else if (args[i] == "--tiny-runs")
+            tinyRuns = std::atoi(value.c_str());
+        else if (args[i] == "--cpu")
+            race.cpu = std::atoi(value.c_str());
+        else if (args[i] == "--only" && (value == "large" || value == "sizes" || value == "tiny"))
+            only = value;
+        else if (args[i] == "--data")
+            dataDir = value;
+        else if (args[i] == "--out")
+            race.outDir = value;
+        else if (args[i] == "--kelvo")
+            race.programs[0].path = value;
+        else if (args[i] == "--giflib")
+            race.programs[1].path = value;
+        else if (args[i] == "--wuffs")
+            race.programs[2].path = value;
+        else
+            return Usage();
+    }
+    if (race.runs < 1 || tinyRuns < 1 || race.cpu < 0 || race.cpu >= CPU_SETSIZE) return Usage();
+    auto part = [&only](const char* name) { return only.empty() || only == name; };
+
+    std::vector<BenchFile> large, sizes;
+    kelvo::bench::TinyFiles tiny;
+    try {
+        if (part("large")) large = kelvo::bench::PrepareBenchFiles(dataDir);
+        if (part("sizes")) sizes = kelvo::bench::PrepareSizeFiles(dataDir);
+        if (part("tiny")) tiny = kelvo::bench::PrepareTinyFiles(dataDir, kTinyFiles);
+        fs::create_directories(race.outDir);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvo-race: %s\n", e.what());
+        return 3;
+    }
+
+    std::printf("whole processes, pinned to CPU %d, medians of paired runs (file to PPM)\nkelvo: %s\n", race.cpu,
+                race.programs[0].path.c_str());
+    bool goalsMet = true;
+    bool failed = false;
+    if (part("large")) {
+        std::printf("\nlarge files, %d rounds (%s); goals: at most %.2fx Wuffs' and %.2fx giflib's time, the peak at "
+                    "most master (4 bytes a pel) + band (1 byte a pel) + 16 MiB\n",
+                    race.runs, LoadAverage().c_str(), kGoalOfWuffs, kGoalOfGiflib);
+        goalsMet = RaceFiles(race, large, kGoalOfWuffs, kGoalOfGiflib, failed) && goalsMet;
+        if (failed) return 3;
+    }
+    if (part("sizes")) {
+        std::printf("\nsmaller and larger, %d rounds (%s); goal: at most %.2fx Wuffs' time, the same peak budget\n",
+                    race.runs, LoadAverage().c_str(), kSizesGoalOfWuffs);
+        goalsMet = RaceFiles(race, sizes, kSizesGoalOfWuffs, 1e9, failed) && goalsMet;
+        if (failed) return 3;
+    }
+    if (part("tiny")) {
+        std::printf("\ntiny files, one process each in a shell loop (%s); goal: at most %.2fx Wuffs' time per file, "
+                    "net of the loop\n",
+                    LoadAverage().c_str(), kTinyGoalOfWuffs);
+        goalsMet = RaceTiny(race, tiny, tinyRuns, failed) && goalsMet;
+        if (failed) return 3;
+    }
+    std::printf("\n(%s)\n", LoadAverage().c_str());
     return goalsMet ? 0 : 1;
 }

@@ -76,7 +76,9 @@ void CreateImageBitmapL(void) {
     // followed by the file's 256 colours: each stored line is passed with it.
     memcpy(ptrBitmapInfo, &BitmapInfo, 12);
 
-    hImageLBitmap = GpiCreateBitmap(hImageLPS, &ImageLBitmapInfoHeader, 0L, NULL, NULL);
+    // The band is made with the file's colours as well, so that the lines no
+    // decoded line reaches show palette entry 0 even when no line comes at all.
+    hImageLBitmap = GpiCreateBitmap(hImageLPS, &ImageLBitmapInfoHeader, 0L, NULL, ptrBitmapInfo);
     error = WinGetLastError(hab);
     GpiSetBitmap(hImageLPS, hImageLBitmap);
     error = WinGetLastError(hab);

@@ -11,12 +11,13 @@
 // absolute path as "C:\" followed by its folders with backslashes, a relative
 // one with backslashes, and a backslash inside a file name as '/', so that a
 // name such as x\..\secret.gif opens that one file and no other.
+#include <malloc.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "kelvo.h"
 #include "platform/host/graphics.h"
@@ -55,6 +56,10 @@ int NotWritten(const std::string& output, int error) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // One malloc arena: the decoder thread's few small blocks come from the
+    // main thread's rather than from an arena of its own, mapped (64 MiB of
+    // address space, four system calls) on its first allocation.
+    mallopt(M_ARENA_MAX, 1);
     if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') return kelvo::collection::RunBatch(argc, argv);
 
     // The output is looked at before anything is decoded: a second GIF file
@@ -94,17 +99,14 @@ int main(int argc, char* argv[]) {
     std::optional<kelvo::NewFile> file = kelvo::NewFile::Create(folder->fd(), name, 0666, &error);
     if (!file) return NotWritten(output, error);
     std::FILE* out = file->stream();
-    // Line by line through one line of pels: the master's line 0 is its
-    // bottom one, the PPM starts with the top one.
+    // Row by row, each made straight from the master's own pels into the
+    // output: its line 0 is its bottom one, the PPM starts with the top one.
     bool written = false;
     errno = 0;
-    platform::host::ReadBitmapLines(hMasterBitmap, [&](int width, int height, const platform::host::LineReader& read) {
-        std::vector<uint32_t> line(static_cast<size_t>(width));
-        written = kelvo::WritePpm(out, width, height, [&](int y) {
-            read(height - 1 - y, line.data());
-            return line.data();
+    platform::host::ReadBitmapRgbLines(
+        hMasterBitmap, [&](int width, int height, const platform::host::RgbLineReader& read) {
+            written = kelvo::WritePpm(out, width, height, [&](int y, unsigned char* row) { read(height - 1 - y, row); });
         });
-    });
     if (!written) return NotWritten(output, errno != 0 ? errno : EIO);
     if (file->Place(true, &error) != kelvo::NewFile::Placed::placed) return NotWritten(output, error);
     return 0;

@@ -1,19 +1,22 @@
 #include "tools/ppm_writer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
 namespace kelvo {
 namespace {
 
-constexpr size_t kChunkBytes = size_t{1} << 20;
+constexpr size_t kChunkBytes = size_t{1} << 18;
 
 // A pel 0x??RRGGBB as the bytes R, G, B (and one more) in a little-endian word.
 inline uint32_t RgbBytes(uint32_t pel) { return __builtin_bswap32(pel) >> 8; }
 
 // Four pels at a time into twelve bytes, the rest one by one. Local, so that
-// WritePpm's loop over the rows has it inline.
+// the 32-bit form's row loop has it inline.
 void PackRgbRow(const uint32_t* in, size_t width, unsigned char* out) {
     size_t x = 0;
     for (; x + 4 <= width; x += 4, out += 12) {
@@ -31,27 +34,58 @@ void PackRgbRow(const uint32_t* in, size_t width, unsigned char* out) {
     }
 }
 
+// `size` bytes straight to the stream's file, past its buffer (flushed
+// before): one write a chunk, none of them copied again.
+bool WriteAll(std::FILE* out, const unsigned char* data, size_t size) {
+    const int fd = fileno(out);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// The header and then whole rows, as many as fit a chunk (at least one: a row
+// is at most 32767 pels), each chunk in one write.
+template <typename MakeRow>
+bool WriteChunks(std::FILE* out, int width, int height, const MakeRow& makeRow) {
+    char header[32];
+    const int headerLength = std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", width, height);
+    if (headerLength < 0 || static_cast<size_t>(headerLength) >= sizeof header) return false;
+    const auto headerBytes = static_cast<size_t>(headerLength);
+    if (std::fflush(out) != 0) return false;
+    if (width <= 0 || height <= 0) return WriteAll(out, reinterpret_cast<const unsigned char*>(header), headerBytes);
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    const auto rows = static_cast<size_t>(height);
+    const size_t chunkRows = std::min(std::max<size_t>(1, kChunkBytes / rowBytes), rows);
+    const auto chunk = std::make_unique_for_overwrite<unsigned char[]>(headerBytes + chunkRows * rowBytes);
+    std::memcpy(chunk.get(), header, headerBytes);
+    size_t start = headerBytes;  // where this chunk's first row goes
+    for (size_t y = 0; y < rows;) {
+        const size_t count = std::min(chunkRows, rows - y);
+        for (size_t i = 0; i < count; ++i) makeRow(static_cast<int>(y + i), chunk.get() + start + i * rowBytes);
+        const size_t bytes = start + count * rowBytes;
+        if (!WriteAll(out, chunk.get(), bytes)) return false;
+        y += count;
+        start = 0;
+    }
+    return true;
+}
+
 }  // namespace
 
 void PackRow(const uint32_t* in, size_t width, unsigned char* out) { PackRgbRow(in, width, out); }
 
+bool WritePpm(std::FILE* out, int width, int height, const RgbRow& row) {
+    return WriteChunks(out, width, height, row);
+}
+
 bool WritePpm(std::FILE* out, int width, int height, const std::function<const uint32_t*(int y)>& row) {
-    if (std::fprintf(out, "P6\n%d %d\n255\n", width, height) < 0) return false;
-    if (width <= 0 || height <= 0) return std::fflush(out) == 0;
-    const size_t rowBytes = static_cast<size_t>(width) * 3;
-    // Whole rows per chunk, at least one (a row is at most 32767 pels).
-    const size_t rowsPerChunk = std::max<size_t>(1, kChunkBytes / rowBytes);
-    const size_t chunkRows = std::min(rowsPerChunk, static_cast<size_t>(height));
-    const auto chunk = std::make_unique_for_overwrite<unsigned char[]>(chunkRows * rowBytes);
-    if (std::fflush(out) != 0) return false;
-    for (size_t y = 0; y < static_cast<size_t>(height);) {
-        const size_t rows = std::min(chunkRows, static_cast<size_t>(height) - y);
-        for (size_t i = 0; i < rows; ++i)
-            PackRgbRow(row(static_cast<int>(y + i)), static_cast<size_t>(width), chunk.get() + i * rowBytes);
-        if (std::fwrite(chunk.get(), 1, rows * rowBytes, out) != rows * rowBytes) return false;
-        y += rows;
-    }
-    return std::fflush(out) == 0;
+    const auto length = static_cast<size_t>(std::max(width, 0));
+    return WriteChunks(out, width, height, [&](int y, unsigned char* at) { PackRgbRow(row(y), length, at); });
 }
 
 bool WritePpm(std::FILE* out, int width, int height, const uint32_t* topRow, std::ptrdiff_t rowStep) {

@@ -18,7 +18,7 @@ WindowFacts QueryWindowFacts(HWND hwnd) {
 
 const text::Font* DialogFont() {
     std::string error;
-    return text::SharedFont(kDialogFontPixelSize, &error);
+    return text::SharedFont != nullptr ? text::SharedFont(kDialogFontPixelSize, &error) : nullptr;
 }
 
 const text::Font& ControlFont() {

@@ -97,7 +97,8 @@ Transfer PrepareTransfer(HPS hps, LONG lScanStart, LONG lScans, const BYTE* buff
 using namespace platform::graphics;
 
 // Initial data (CBM_INIT) is read as GpiSetBitmapBits reads lines, for the
-// bitmap's whole height.
+// bitmap's whole height. Without it, an 8-bit bitmap takes the colour table
+// of an 8-bit `pbmiInfo`, if one is given, for its pels.
 HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER pbmih, ULONG flOptions, PBYTE pbInitData, PBITMAPINFO pbmiInfo) {
     const auto selected = SelectedIn(hps);
     if (!selected) return 0;
@@ -125,7 +126,14 @@ HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER pbmih, ULONG flOptions, PBYTE
     } catch (const std::bad_alloc&) {
         return fail(Error::notEnoughMemory);
     }
-    if (init) StoreLines(bitmap->store, 0, height, pbInitData, *pbmiInfo);
+    if (init) {
+        StoreLines(bitmap->store, 0, height, pbInitData, *pbmiInfo);
+    } else if (pbmiInfo != nullptr && pbmih->cBitCount == 8 && pbmiInfo->cBitCount == 8 &&
+               CheckLineFormat(*pbmiInfo, true) == Error::none) {
+        // Without initial data, an 8-bit bitmap takes the colour table given
+        // as its own: its pels, all index 0, show that table's first entry.
+        bitmap->store.GiveTable(std::span<const RGB, 256>(pbmiInfo->argbColor, 256));
+    }
 
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);

@@ -6,6 +6,55 @@
 #include "graphics/fill.h"
 
 namespace platform::graphics {
+namespace {
+
+// A pel 0x00RRGGBB as the bytes R, G, B (and a 0) of a little-endian word.
+inline uint32_t RgbBytes(uint32_t pel) { return __builtin_bswap32(pel) >> 8; }
+
+using RgbTable = std::array<uint32_t, 256>;
+
+RgbTable MakeRgbTable(const PelTable& pels) {
+    RgbTable table;
+    for (size_t i = 0; i < table.size(); ++i) table[i] = RgbBytes(pels[i]);
+    return table;
+}
+
+// Four pels into twelve bytes with two stores, the rest one by one; the last
+// pel's three bytes alone, so nothing is written past `out` + 3 * count.
+template <typename Word, typename Lookup>
+inline void PutRgb(const Word* in, size_t count, Lookup lookup, uint8_t* out) {
+    size_t x = 0;
+    for (; x + 4 <= count; x += 4, out += 12) {
+        const uint32_t a = lookup(in[x]), b = lookup(in[x + 1]), c = lookup(in[x + 2]), d = lookup(in[x + 3]);
+        const uint64_t first = uint64_t{a} | uint64_t{b} << 24 | uint64_t{c} << 48;
+        const uint32_t last = c >> 16 | d << 8;
+        std::memcpy(out, &first, 8);
+        std::memcpy(out + 8, &last, 4);
+    }
+    for (; x < count; ++x, out += 3) {
+        const uint32_t rgb = lookup(in[x]);
+        std::memcpy(out, &rgb, 3);
+    }
+}
+
+void IndicesToRgb(const uint8_t* in, size_t count, const RgbTable& table, uint8_t* out) {
+    const uint32_t* rgb = table.data();
+    PutRgb(in, count, [rgb](uint8_t index) { return rgb[index]; }, out);
+}
+
+void PelsToRgb(const uint32_t* in, size_t count, uint8_t* out) {
+    PutRgb(in, count, [](uint32_t pel) { return RgbBytes(pel); }, out);
+}
+
+// `count` pels of one colour: a block of 16 of them copied as often as it fits.
+void FillRgb(uint32_t rgb, size_t count, uint8_t* out) {
+    uint8_t block[48];
+    for (size_t i = 0; i < 16; ++i) std::memcpy(block + 3 * i, &rgb, 3);
+    for (; count >= 16; count -= 16, out += 48) std::memcpy(out, block, 48);
+    std::memcpy(out, block, 3 * count);
+}
+
+}  // namespace
 
 bool ColourTable::Matches(std::span<const RGB, 256> colours) const {
     return given && std::memcmp(entries.data(), colours.data(), sizeof entries) == 0;
@@ -46,6 +95,10 @@ void BitmapStore::StoreIndexedLines(int32_t first, int32_t count, size_t width, 
         ConvertIndexedLine({data, width}, table_.pels, {pels.Row(first + i), width});
 }
 
+void BitmapStore::GiveTable(std::span<const RGB, 256> colours) {
+    if (indexed_ && !table_.given && !pendingFill_) table_.Set(colours);
+}
+
 void BitmapStore::StoreBgrLines(int32_t first, int32_t count, size_t width, const BYTE* data, size_t stride) {
     Surface& pels = Pels();
     for (int32_t i = 0; i < count; ++i, data += stride) ConvertBgrLine({data, width * 3}, {pels.Row(first + i), width});
@@ -72,6 +125,70 @@ void BitmapStore::ReadPels(int32_t x, int32_t y, size_t count, uint32_t* out) co
     } else {
         std::memmove(out, surface_.pels.data() + start, count * sizeof(uint32_t));
     }
+}
+
+BitmapStore::LineReader BitmapStore::RgbLineReader() const {
+    const auto width = static_cast<size_t>(width_);
+    if (pendingFill_) {
+        const uint32_t fill = RgbBytes(*pendingFill_);
+        if (!pendingCopy_) return [fill, width](int32_t, uint8_t* out) { FillRgb(fill, width, out); };
+        // The fill shows around the copy that waits, whose indices are read
+        // through their own table.
+        const PendingCopy& copy = *pendingCopy_;
+        return [fill, width, &copy, table = MakeRgbTable(copy.table)](int32_t y, uint8_t* out) {
+            if (y < copy.area.bottom || y >= copy.area.top) return FillRgb(fill, width, out);
+            const auto left = static_cast<size_t>(copy.area.left);
+            const auto right = static_cast<size_t>(copy.area.right);
+            const size_t line = static_cast<size_t>(copy.origin.y + (y - copy.area.bottom));
+            FillRgb(fill, left, out);
+            IndicesToRgb(copy.indices->data() + line * static_cast<size_t>(copy.sourceWidth) +
+                             static_cast<size_t>(copy.origin.x),
+                         right - left, table, out + 3 * left);
+            FillRgb(fill, width - right, out + 3 * right);
+        };
+    }
+    if (indexed_) {
+        return [this, width, table = MakeRgbTable(table_.pels)](int32_t y, uint8_t* out) {
+            IndicesToRgb(indexed_->data() + static_cast<size_t>(y) * width, width, table, out);
+        };
+    }
+    return [this, width](int32_t y, uint8_t* out) { PelsToRgb(surface_.Row(y), width, out); };
+}
+
+std::optional<BitmapStore::IndexedLines> BitmapStore::IndexLineReader() const {
+    const auto width = static_cast<size_t>(width_);
+    if (pendingFill_ && !pendingCopy_) {
+        IndexedLines lines;
+        lines.table.fill(*pendingFill_);
+        lines.read = [width](int32_t, uint8_t* out) { std::memset(out, 0, width); };
+        return lines;
+    }
+    if (pendingFill_) {
+        const PendingCopy& copy = *pendingCopy_;
+        const auto found = std::find(copy.table.begin(), copy.table.end(), *pendingFill_);
+        if (found == copy.table.end()) return std::nullopt;
+        const auto fill = static_cast<uint8_t>(found - copy.table.begin());
+        IndexedLines lines{copy.table, {}};
+        lines.read = [fill, width, &copy](int32_t y, uint8_t* out) {
+            if (y < copy.area.bottom || y >= copy.area.top) return static_cast<void>(std::memset(out, fill, width));
+            const auto left = static_cast<size_t>(copy.area.left);
+            const auto right = static_cast<size_t>(copy.area.right);
+            const size_t line = static_cast<size_t>(copy.origin.y + (y - copy.area.bottom));
+            std::memset(out, fill, left);
+            std::memcpy(out + left,
+                        copy.indices->data() + line * static_cast<size_t>(copy.sourceWidth) +
+                            static_cast<size_t>(copy.origin.x),
+                        right - left);
+            std::memset(out + right, fill, width - right);
+        };
+        return lines;
+    }
+    if (!indexed_) return std::nullopt;
+    IndexedLines lines{table_.pels, {}};
+    lines.read = [this, width](int32_t y, uint8_t* out) {
+        std::memcpy(out, indexed_->data() + static_cast<size_t>(y) * width, width);
+    };
+    return lines;
 }
 
 // The indices become 32-bit pels through their table (all black before any

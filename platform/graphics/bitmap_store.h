@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -58,9 +59,29 @@ public:
                            std::span<const RGB, 256> colours);
     void StoreBgrLines(int32_t first, int32_t count, size_t width, const BYTE* data, size_t stride);
 
+    // An 8-bit bitmap that holds nothing yet takes `colours` as its table, so
+    // that its pels, all index 0, show entry 0 before any line comes in.
+    void GiveTable(std::span<const RGB, 256> colours);
+
     // `count` pels of line y from column x on, as 32-bit pels, into `out`,
     // which may lie in this bitmap's own surface.
     void ReadPels(int32_t x, int32_t y, size_t count, uint32_t* out) const;
+
+    // Reads whole lines (y counted from the bottom) as three bytes a pel, red,
+    // green, blue, in one pass from the pels' own form: indices through their
+    // table, a fill, or 32-bit pels. The reader holds the tables it needs and
+    // reads this store's pels, which must not change while it is used.
+    using LineReader = std::function<void(int32_t y, uint8_t* out)>;
+    LineReader RgbLineReader() const;
+
+    // Whole lines as indices into `table`, where every pel is one of its 256
+    // entries (an 8-bit bitmap, or a fill with at most one copy of an 8-bit
+    // bitmap's indices whose table holds the fill's pel); nullopt otherwise.
+    struct IndexedLines {
+        PelTable table{};
+        LineReader read;
+    };
+    std::optional<IndexedLines> IndexLineReader() const;
 
     // Every pel as 32 bits, in place, to be drawn into or read directly. The
     // pels inside `overwritten` may be left as they are when the caller is

@@ -49,6 +49,28 @@ bool ReadBitmapLines(HBITMAP hbm, const std::function<void(int width, int height
     return true;
 }
 
+bool ReadBitmapRgbLines(HBITMAP hbm, const std::function<void(int width, int height, const RgbLineReader& read)>& use) {
+    const std::shared_ptr<graphics::Bitmap> bitmap = FindBitmap(hbm);
+    if (bitmap == nullptr) return false;
+    std::lock_guard lock(bitmap->pelsMutex);
+    const graphics::BitmapStore& store = bitmap->store;
+    const graphics::BitmapStore::LineReader reader = store.RgbLineReader();
+    use(store.Width(), store.Height(), [&reader](int line, uint8_t* out) { reader(line, out); });
+    return true;
+}
+
+bool ReadBitmapIndexLines(HBITMAP hbm, const std::function<void(const IndexedLines&)>& use) {
+    const std::shared_ptr<graphics::Bitmap> bitmap = FindBitmap(hbm);
+    if (bitmap == nullptr) return false;
+    std::lock_guard lock(bitmap->pelsMutex);
+    const graphics::BitmapStore& store = bitmap->store;
+    const std::optional<graphics::BitmapStore::IndexedLines> lines = store.IndexLineReader();
+    if (!lines) return false;
+    use(IndexedLines{store.Width(), store.Height(), lines->table.data(),
+                     [&lines](int line, uint8_t* out) { lines->read(line, out); }});
+    return true;
+}
+
 HBITMAP SelectedBitmap(HPS hps) {
     graphics::Registry& registry = graphics::GetRegistry();
     std::lock_guard lock(registry.mutex);

@@ -1,8 +1,9 @@
 // Memory for pels: one raw block, zeroed, that nothing writes when it is
-// obtained. A picture's bitmaps are tens of megabytes: they come straight from
-// the kernel as whole huge pages, which arrive zeroed and cost few page
-// faults; small blocks come from calloc, zeroed too. A new bitmap's pels are
-// all 0 without a single store.
+// obtained. A picture's bitmaps are megabytes: from a quarter of one up they
+// come straight from the kernel as whole huge pages, which arrive zeroed and
+// cost one page fault each instead of 512 (a 1000 x 750 band: 1 fault, not
+// 183, for at most 2 MiB more resident); small blocks come from calloc,
+// zeroed too. A new bitmap's pels are all 0 without a single store.
 #pragma once
 
 #include <sys/mman.h>
@@ -52,7 +53,7 @@ public:
 
 private:
     static constexpr size_t kHugePage = size_t{2} << 20;
-    static constexpr size_t kMapped = 2 * kHugePage;
+    static constexpr size_t kMapped = kHugePage / 8;
 
     static size_t Rounded(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 

@@ -4,6 +4,10 @@
 // anti-aliasing. Both come from the same shaped line, so layout measures
 // what is drawn. Drawing is pure software, so every display shows the same
 // pels.
+//
+// The text library's objects are linked by every program of the platform but
+// one that draws no text (kelvo-decode): the rest of the platform reaches them
+// through weak references, and without them SharedFont is null.
 #pragma once
 
 #include <cstddef>
@@ -58,17 +62,17 @@ public:
         int y = 0;
         int advance = 0;
     };
-    std::vector<GlyphPlace> Layout(std::string_view utf8) const;
+    [[gnu::weak]] std::vector<GlyphPlace> Layout(std::string_view utf8) const;
 
     // Sum of the advances of the shaped glyphs, in pels.
-    int TextWidth(std::string_view utf8) const;
+    [[gnu::weak]] int TextWidth(std::string_view utf8) const;
 
     // Draws utf8 from its left edge at (x, baseline): the glyphs stand on row
     // `baseline` and above, descenders reach below. Pels outside clip
     // (lower-left included, upper-right excluded) or outside the surface stay
     // as they were. mnemonic is the byte offset, in utf8, of the character to
     // underline (kNoMnemonic for none): the glyphs that draw it are.
-    void Draw(graphics::Surface& target, std::string_view utf8, int x, int baseline, uint32_t rgb,
+    [[gnu::weak]] void Draw(graphics::Surface& target, std::string_view utf8, int x, int baseline, uint32_t rgb,
               const graphics::Rect& clip, size_t mnemonic = kNoMnemonic) const;
 
 private:
@@ -81,6 +85,6 @@ private:
 
 // The process's font of this size, opened on first use and kept for good;
 // nullptr (with *error) when it cannot be opened.
-const Font* SharedFont(int pixelSize, std::string* error);
+[[gnu::weak]] const Font* SharedFont(int pixelSize, std::string* error);
 
 }  // namespace platform::text

@@ -26,7 +26,8 @@ namespace look {
 const text::Font& UiFont() {
     static const text::Font* font = [] {
         std::string error;
-        const text::Font* opened = text::SharedFont(kUiFontPixelSize, &error);
+        const text::Font* opened = text::SharedFont != nullptr ? text::SharedFont(kUiFontPixelSize, &error) : nullptr;
+        if (text::SharedFont == nullptr) error = "this program has no fonts";
         if (opened == nullptr) {
             std::fprintf(stderr, "kelvo: cannot open the interface font: %s\n", error.c_str());
             std::exit(EXIT_FAILURE);

@@ -102,19 +102,23 @@ TEST_F(DecodeTest, LaterImagesReplaceEarlierOnesAndImagesAreClippedToTheScreen) 
 // Data that end early leave lines of the band that no line reached. The band
 // keeps colour indices, and a new one holds index 0 everywhere: those lines
 // show palette entry 0's colour (a band of 32-bit pels showed them black),
-// plain or interlaced.
+// plain or interlaced, and so does a band that no line reached at all.
 TEST_F(DecodeTest, BandLinesThatNoLineReachedShowPaletteEntryZero) {
-    for (const bool interlaced : {false, true}) {
-        SCOPED_TRACE(interlaced ? "interlaced" : "plain");
-        GifWriter gif;
-        gif.Header(8, 4, Palette(4), 3).Image({.width = 8, .height = 4, .flags = ImageFlags(false, interlaced, 2)});
-        gif.Pixels(2, Filled(8, 1, 2)).Trailer();  // one line of the four
-        const DecodedFile d = Decode(gif.Bytes());
-        ASSERT_EQ(d.outcome, DecodedFile::Outcome::accepted);
-        EXPECT_TRUE(Reports(d).empty());
-        EXPECT_EQ(CountIn(d, 0, 0, 8, 1, Colour(2)), 8);
-        EXPECT_EQ(CountIn(d, 0, 1, 8, 4, Colour(0)), 8 * 3);
-        EXPECT_NE(Colour(0), 0u);
+    for (const int lines : {1, 0}) {
+        for (const bool interlaced : {false, true}) {
+            SCOPED_TRACE(std::to_string(lines) + (interlaced ? " line, interlaced" : " line, plain"));
+            GifWriter gif;
+            // The background (index 3) shows around the image.
+            gif.Header(16, 4, Palette(4), 3).Image({.width = 8, .height = 4, .flags = ImageFlags(false, interlaced, 2)});
+            gif.Pixels(2, Filled(8, lines, 2)).Trailer();
+            const DecodedFile d = Decode(gif.Bytes());
+            ASSERT_EQ(d.outcome, DecodedFile::Outcome::accepted);
+            EXPECT_TRUE(Reports(d).empty());
+            EXPECT_EQ(CountIn(d, 0, 0, 8, lines, Colour(2)), 8 * lines);
+            EXPECT_EQ(CountIn(d, 0, lines, 8, 4, Colour(0)), 8 * (4 - lines));
+            EXPECT_EQ(CountIn(d, 8, 0, 16, 4, Colour(3)), 8 * 4);
+            EXPECT_NE(Colour(0), 0u);
+        }
     }
 }
 

@@ -38,6 +38,37 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AbsurdBitmapSizes,
                              return std::to_string(param.param.cx) + "x" + std::to_string(param.param.cy);
                          });
 
+// The tools' line readers give a bitmap's pels as ReadBitmap does: every line
+// as red, green and blue bytes, and, where the bitmap keeps every pel as an
+// index of one table (`indexed`), as indices into that table.
+void ExpectLineReadersShow(HBITMAP hbm, const std::vector<uint32_t>& pels, bool indexed, const std::string& name) {
+    std::vector<uint32_t> rgb;
+    EXPECT_TRUE(platform::host::ReadBitmapRgbLines(
+        hbm, [&](int width, int height, const platform::host::RgbLineReader& read) {
+            // One byte more than the line, which must stay as it is.
+            std::vector<uint8_t> line(static_cast<size_t>(width) * 3 + 1, 0xEE);
+            for (int y = 0; y < height; ++y) {
+                read(y, line.data());
+                for (size_t x = 0; x < static_cast<size_t>(width); ++x)
+                    rgb.push_back(uint32_t{line[3 * x]} << 16 | uint32_t{line[3 * x + 1]} << 8 | line[3 * x + 2]);
+                EXPECT_EQ(line.back(), 0xEE) << name << ": written past line " << y;
+            }
+        }));
+    EXPECT_EQ(rgb, pels) << name << ": RGB lines";
+    std::vector<uint32_t> throughTable;
+    const bool read = platform::host::ReadBitmapIndexLines(hbm, [&](const platform::host::IndexedLines& lines) {
+        std::vector<uint8_t> line(static_cast<size_t>(lines.width));
+        for (int y = 0; y < lines.height; ++y) {
+            lines.read(y, line.data());
+            for (const uint8_t index : line) throughTable.push_back(lines.table[index]);
+        }
+    });
+    EXPECT_EQ(read, indexed) << name;
+    if (indexed) {
+        EXPECT_EQ(throughTable, pels) << name << ": index lines";
+    }
+}
+
 TEST_F(BitmapTest, EveryBitCountStoresZeroedPelsUpToTheLongestSide) {
     const MemorySpace space = OpenMemory();
     for (const auto& [cx, cy, bits] : std::vector<std::tuple<int, int, int>>{
@@ -336,6 +367,7 @@ TEST_F(BitmapTest, EightBitBitmapsShowTheirIndicesThroughTheirTable) {
     for (int x = 0; x < 8; ++x) expected.push_back(colour(0));  // line 0: never stored
     for (BYTE index : lines) expected.push_back(colour(index));
     EXPECT_EQ(platform::host::ReadBitmap(hBand)->pels, expected);
+    ExpectLineReadersShow(hBand, expected, true, "band");
 
     const HBITMAP hMaster = CreateFilled(master, 10, 4, 0xFFFFFF);
     POINTL points[3] = {{1, 1}, {9, 4}, {0, 0}};
@@ -499,6 +531,8 @@ TEST_F(BitmapTest, ACopyOfAnEightBitBandOntoAFillIsSeenByEveryLaterUse) {
                 }
             }));
         EXPECT_EQ(byLines, c.expected) << c.name;
+        // Only the copy onto the fill alone keeps indices, and red is none of them.
+        ExpectLineReadersShow(hMaster, c.expected, false, c.name);
         const HBITMAP hOther = CreateFilled(other, 6, 3, 0);
         POINTL whole[3] = {{0, 0}, {6, 3}, {0, 0}};
         EXPECT_EQ(GpiBitBlt(other.hps, master.hps, 3, whole, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
@@ -512,6 +546,44 @@ TEST_F(BitmapTest, ACopyOfAnEightBitBandOntoAFillIsSeenByEveryLaterUse) {
         GpiSetBitmap(other.hps, 0);
         GpiDeleteBitmap(hOther);
     }
+}
+
+// An 8-bit bitmap made with a colour table shows its pels, all index 0,
+// through that table before any line comes; copied onto a fill of one of the
+// table's colours, the picture is still read as indices of that table.
+TEST_F(BitmapTest, ABandMadeWithATableShowsEntryZeroAndStaysIndicesOnAFillOfItsColours) {
+    const MemorySpace master = OpenMemory();
+    const MemorySpace band = OpenMemory();
+    PaletteBlock palette;
+    palette.header = {12, 4, 2, 1, 8};
+    palette.colours[0] = {0x01, 0x02, 0x03};
+    palette.colours[1] = {0x10, 0x20, 0x30};
+    palette.colours[2] = {0x40, 0x50, 0x60};
+    const uint32_t zero = 0x030201, one = 0x302010, two = 0x605040;
+    BITMAPINFOHEADER header{12, 4, 2, 1, 8};
+    const HBITMAP hBand = GpiCreateBitmap(band.hps, &header, 0, nullptr, palette.Info());
+    ASSERT_NE(hBand, 0u);
+    ASSERT_EQ(GpiSetBitmap(band.hps, hBand), 0u);
+    ExpectLineReadersShow(hBand, std::vector<uint32_t>(8, zero), true, "no line yet");
+
+    std::vector<BYTE> line = {1, 2, 1, 2};
+    ASSERT_EQ(GpiSetBitmapBits(band.hps, 1, 1, line.data(), palette.Info()), 1);
+    ExpectLineReadersShow(hBand, {zero, zero, zero, zero, one, two, one, two}, true, "one line");
+
+    const HBITMAP hMaster = CreateFilled(master, 6, 3, two);
+    ExpectLineReadersShow(hMaster, std::vector<uint32_t>(18, two), true, "the fill alone");
+    POINTL points[3] = {{1, 1}, {5, 3}, {0, 0}};
+    EXPECT_EQ(GpiBitBlt(master.hps, band.hps, 3, points, ROP_SRCCOPY, BBO_IGNORE), GPI_OK);
+    const std::vector<uint32_t> copied = {two, two, two, two, two, two,    //
+                                          two, zero, zero, zero, zero, two, //
+                                          two, one, two, one, two, two};
+    ExpectLineReadersShow(hMaster, copied, true, "the band on the fill");
+    EXPECT_EQ(platform::host::ReadBitmap(hMaster)->pels, copied);
+
+    GpiSetBitmap(band.hps, 0);
+    GpiDeleteBitmap(hBand);
+    GpiSetBitmap(master.hps, 0);
+    GpiDeleteBitmap(hMaster);
 }
 
 TEST_F(BitmapTest, BlitRefusesWhatItCannotDo) {

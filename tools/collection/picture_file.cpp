@@ -1,15 +1,17 @@
 #include "tools/collection/picture_file.h"
 
-#include <png.h>
 #include <string.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "tools/collection/png_library.h"
 #include "tools/collection/walk.h"
 #include "tools/ppm_writer.h"
 
@@ -38,29 +40,60 @@ public:
     // False at the 257th colour (or when the table could not be had).
     bool Build(const Pels& picture) {
         if (table_ == nullptr) return false;
+        if (picture.Indexed()) return BuildFromIndices(picture);
         for (int y = 0; y < picture.height; ++y) {
             const uint32_t* row = picture.Row(y);
             for (int x = 0; x < picture.width; ++x) {
-                const uint32_t rgb = row[x] & 0xFFFFFF;
-                if (table_[rgb] != 0) continue;
-                if (colours_.size() == 256) return false;
-                colours_.push_back(rgb);
-                table_[rgb] = static_cast<uint16_t>(colours_.size());
+                if (!Note(row[x] & 0xFFFFFF)) return false;
             }
         }
         return true;
     }
 
     // One row of the picture as indices; every colour in it has been seen by Build.
-    void Indices(const uint32_t* row, int width, uint8_t* out) const {
-        for (int x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(table_[row[x] & 0xFFFFFF] - 1);
+    void Indices(const Pels& picture, int y, uint8_t* out) const {
+        if (picture.Indexed()) {
+            picture.indexRow(y, out);
+            for (int x = 0; x < picture.width; ++x) out[x] = slots_[out[x]];
+            return;
+        }
+        const uint32_t* row = picture.Row(y);
+        for (int x = 0; x < picture.width; ++x) out[x] = static_cast<uint8_t>(table_[row[x] & 0xFFFFFF] - 1);
     }
 
     const std::vector<uint32_t>& colours() const { return colours_; }
 
 private:
+    bool Note(uint32_t rgb) {
+        if (table_[rgb] != 0) return true;
+        if (colours_.size() == 256) return false;
+        colours_.push_back(rgb);
+        table_[rgb] = static_cast<uint16_t>(colours_.size());
+        return true;
+    }
+
+    // The same colours in the same order from the indices: each index met
+    // for the first time brings its colour, and rows go out through the
+    // index's place among the colours.
+    bool BuildFromIndices(const Pels& picture) {
+        std::array<bool, 256> seen{};
+        std::vector<uint8_t> row(static_cast<size_t>(picture.width));
+        for (int y = 0; y < picture.height; ++y) {
+            picture.indexRow(y, row.data());
+            for (const uint8_t index : row) {
+                if (seen[index]) continue;
+                seen[index] = true;
+                const uint32_t rgb = picture.table[index] & 0xFFFFFF;
+                Note(rgb);
+                slots_[index] = static_cast<uint8_t>(table_[rgb] - 1);
+            }
+        }
+        return true;
+    }
+
     uint16_t* table_ = nullptr;
     std::vector<uint32_t> colours_;
+    std::array<uint8_t, 256> slots_{};  // an index's place among colours_
 };
 
 struct PngError {
@@ -69,7 +102,7 @@ struct PngError {
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
-    auto* error = static_cast<PngError*>(png_get_error_ptr(png));
+    auto* error = static_cast<PngError*>(LoadPngLibrary(nullptr)->get_error_ptr(png));
     if (error->text != nullptr) *error->text = message;
     std::longjmp(error->jump, 1);
 }
@@ -79,6 +112,7 @@ void OnPngWarning(png_structp, png_const_charp) {}
 // What the rows are written from. It lives in WritePng's frame, which libpng's
 // long jump returns to, so nothing with a destructor is left behind by the jump.
 struct PngJob {
+    const PngLibrary& png;
     const Pels& picture;
     const Palette& palette;
     bool indexed;
@@ -87,6 +121,7 @@ struct PngJob {
 };
 
 void WritePngRows(png_structp png, png_infop info, PngJob& job) {
+    const PngLibrary& lib = job.png;
     const Pels& picture = job.picture;
     const size_t width = static_cast<size_t>(picture.width);
     std::vector<png_color>& colours = job.colours;
@@ -95,50 +130,66 @@ void WritePngRows(png_structp png, png_infop info, PngJob& job) {
     // zlib's fastest level: on these pictures (palette indices of old
     // photographs and graphics) level 3 saves 6 % of the bytes for 40 % more
     // time, level 6 13 % for three times the time.
-    png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+    lib.set_compression_level(png, 1);
+    lib.set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                  job.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (job.indexed) {
-        png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        lib.set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+        lib.set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     }
-    png_write_info(png, info);
+    lib.write_info(png, info);
     std::vector<png_byte>& row = job.row;
     row.resize(width * (job.indexed ? 1 : 3));
     for (int y = 0; y < picture.height; ++y) {
-        const uint32_t* pels = picture.Row(y);
-        if (job.indexed) {
-            job.palette.Indices(pels, picture.width, row.data());
-        } else {
-            PackRow(pels, width, row.data());
-        }
-        png_write_row(png, row.data());
+        if (job.indexed)
+            job.palette.Indices(picture, y, row.data());
+        else
+            PackRow(picture.Row(y), width, row.data());
+        lib.write_row(png, row.data());
     }
-    png_write_end(png, info);
+    lib.write_end(png, info);
+}
+
+// Each row straight from the indices through the table, or packed from the
+// 32-bit pels.
+bool WritePicturePpm(std::FILE* out, const Pels& picture) {
+    if (!picture.Indexed()) return WritePpm(out, picture.width, picture.height, picture.topRow, picture.rowStep);
+    std::array<uint32_t, 256> rgb;
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = __builtin_bswap32(picture.table[i]) >> 8;  // R, G, B, 0
+    std::vector<uint8_t> indices(static_cast<size_t>(picture.width));
+    return WritePpm(out, picture.width, picture.height, [&](int y, unsigned char* at) {
+        picture.indexRow(y, indices.data());
+        for (const uint8_t index : indices) {
+            std::memcpy(at, &rgb[index], 3);
+            at += 3;
+        }
+    });
 }
 
 }  // namespace
 
 bool WritePng(std::FILE* out, const Pels& picture, std::string* error) {
+    const PngLibrary* lib = LoadPngLibrary(error);
+    if (lib == nullptr) return false;
     Palette palette;
-    PngJob job{picture, palette, palette.Build(picture), {}, {}};
+    PngJob job{*lib, picture, palette, palette.Build(picture), {}, {}};
     PngError failure{error, {}};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    png_structp png = lib->create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+    png_infop info = png != nullptr ? lib->create_info_struct(png) : nullptr;
     if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
+        lib->destroy_write_struct(&png, nullptr);
         if (error != nullptr) *error = "out of memory for the PNG writer";
         return false;
     }
-    png_init_io(png, out);
+    lib->init_io(png, out);
     // libpng reports its errors by a long jump back here.
     if (setjmp(failure.jump) != 0) {
-        png_destroy_write_struct(&png, &info);
+        lib->destroy_write_struct(&png, &info);
         return false;
     }
     WritePngRows(png, info, job);
-    png_destroy_write_struct(&png, &info);
+    lib->destroy_write_struct(&png, &info);
     return true;
 }
 
@@ -201,7 +252,7 @@ WriteOutcome WritePictureFile(OutputTree& tree, const std::string& relative, con
     errno = 0;
     const bool ok = format == Format::png
                         ? WritePng(file->stream(), picture, &why)
-                        : WritePpm(file->stream(), picture.width, picture.height, picture.topRow, picture.rowStep);
+                        : WritePicturePpm(file->stream(), picture);
     if (!ok) {
         // A failed write says why in errno; libpng's own errors in their text.
         const int cause = errno;

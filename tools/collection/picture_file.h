@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,12 +20,18 @@ namespace kelvo::collection {
 
 enum class Format { png, ppm };
 
+// A picture's pels: as indices into one table of 256 colours where the
+// master bitmap keeps them so (each row made straight from them), else as
+// 32-bit pels in place.
 struct Pels {
     int width = 0;
     int height = 0;
-    const uint32_t* topRow = nullptr;  // 0x??RRGGBB
+    const uint32_t* table = nullptr;                      // 256 pels 0x00RRGGBB, or none
+    std::function<void(int y, uint8_t* out)> indexRow;    // row y, from the top, as `width` indices into it
+    const uint32_t* topRow = nullptr;  // 0x??RRGGBB, when there is no table
     std::ptrdiff_t rowStep = 0;        // pels from one row to the next one down
 
+    bool Indexed() const { return table != nullptr; }
     const uint32_t* Row(int y) const { return topRow + static_cast<std::ptrdiff_t>(y) * rowStep; }
 };
 

@@ -355,12 +355,22 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, Ou
         const std::string name = OutputName(picture.relative, plan.format);
         WriteOutcome written;
         written.error = "the master bitmap could not be read";
-        // The master's row 0 is its bottom line.
-        platform::host::UseBitmapPels(hMasterBitmap, [&](const platform::host::BitmapRows& rows) {
-            const Pels pels{rows.width, rows.height, rows.pels + static_cast<std::ptrdiff_t>(rows.height - 1) * rows.width,
-                            -static_cast<std::ptrdiff_t>(rows.width)};
-            written = WritePictureFile(*tree, name, pels, plan.format, plan.overwrite);
-        });
+        // The master's row 0 is its bottom line. Its indices, where it keeps
+        // them, else its 32-bit pels.
+        const bool fromIndices =
+            platform::host::ReadBitmapIndexLines(hMasterBitmap, [&](const platform::host::IndexedLines& lines) {
+                Pels pels{lines.width, lines.height, lines.table, {}, nullptr, 0};
+                pels.indexRow = [&lines](int y, uint8_t* out) { lines.read(lines.height - 1 - y, out); };
+                written = WritePictureFile(*tree, name, pels, plan.format, plan.overwrite);
+            });
+        if (!fromIndices) {
+            platform::host::UseBitmapPels(hMasterBitmap, [&](const platform::host::BitmapRows& rows) {
+                const Pels pels{rows.width, rows.height, nullptr, {},
+                                rows.pels + static_cast<std::ptrdiff_t>(rows.height - 1) * rows.width,
+                                -static_cast<std::ptrdiff_t>(rows.width)};
+                written = WritePictureFile(*tree, name, pels, plan.format, plan.overwrite);
+            });
+        }
         facts.output = name;
         switch (written.status) {
         case WriteOutcome::Status::written:

@@ -62,7 +62,9 @@ BOOL WinFillRect(HPS hps, PRECTL prcl, LONG lColor);
 
 // Bitmaps. Every bitmap stores 32-bit pels whatever its bit count, all 0 when
 // created without initial data. A bitmap has at most 32767 pels a side and
-// 2^28 pels in all.
+// 2^28 pels in all. An 8-bit bitmap created without initial data but with an
+// 8-bit colour table (`pbmiInfo`) shows its pels through that table until
+// lines with another one are stored.
 #define CBM_INIT 0x0004L
 #define HBM_ERROR ((HBITMAP)0xFFFFFFFFu)
 #define GPI_ERROR 0L

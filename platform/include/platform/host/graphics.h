@@ -45,6 +45,28 @@ bool UseBitmapPels(HBITMAP hbm, const std::function<void(const BitmapRows&)>& us
 using LineReader = std::function<void(int line, uint32_t* out)>;
 bool ReadBitmapLines(HBITMAP hbm, const std::function<void(int width, int height, const LineReader& read)>& use);
 
+// The same with each line as 3 * width bytes, red, green and blue, made in
+// one pass from the bitmap's own pels (indices through their table, a fill
+// that waits, or 32-bit pels), with no 32-bit line between.
+using RgbLineReader = std::function<void(int line, uint8_t* out)>;
+bool ReadBitmapRgbLines(HBITMAP hbm, const std::function<void(int width, int height, const RgbLineReader& read)>& use);
+
+// Where every pel of a bitmap is an entry of one table of 256 (an 8-bit
+// bitmap, or a filled one with an 8-bit bitmap's pels copied onto it whose
+// table holds the fill's colour): `read` puts line `line` (0 at the bottom)
+// into `out` as `width` indices into `table`, 256 pels 0x00RRGGBB.
+struct IndexedLines {
+    int width = 0;
+    int height = 0;
+    const uint32_t* table = nullptr;
+    std::function<void(int line, uint8_t* out)> read;
+};
+
+// Calls `use` under the bitmap's lock (so `use` must not call into the
+// graphics API) when its pels are kept as indices of one table; false, and
+// `use` not called, when they are not or the handle names no bitmap.
+bool ReadBitmapIndexLines(HBITMAP hbm, const std::function<void(const IndexedLines&)>& use);
+
 // The bitmap selected in `hps`; 0 when none is, or `hps` names no PS.
 HBITMAP SelectedBitmap(HPS hps);
 
