@@ -16,7 +16,8 @@ packages=(
   # The unversioned runtime package follows the unversioned clang, so the two move to a new
   # version together (the sanitizer and libFuzzer runtimes must match the compiler).
   clang libclang-rt-dev
-  xvfb xdotool x11-utils openbox fluxbox i3-wm wmctrl
+  # x11-xserver-utils: xrdb, for the desktop at 200 %.
+  xvfb xdotool x11-utils x11-xserver-utils openbox fluxbox i3-wm wmctrl
 )
 
 # Packages dpkg has never heard of print no line (and make the query fail), so they count as missing.
