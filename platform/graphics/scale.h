@@ -4,6 +4,7 @@
 // it stays sharp.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "graphics/rect.h"
@@ -13,9 +14,12 @@ namespace platform::graphics {
 
 inline constexpr int kMaxScale = 8;
 
-// `r` in native pels.
+// `r` in native pels (held to the coordinates a Rect has).
 constexpr Rect ScaleRect(const Rect& r, int scale) {
-    return {r.left * scale, r.bottom * scale, r.right * scale, r.top * scale};
+    const auto times = [scale](int32_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} * scale, INT32_MIN, INT32_MAX));
+    };
+    return {times(r.left), times(r.bottom), times(r.right), times(r.top)};
 }
 
 // a / scale rounded down, so that a native pel maps to the window pel it shows.

@@ -55,7 +55,8 @@ void TopLevel::Resize(int32_t width, int32_t height) {
 
 graphics::Surface* TopLevel::Device() {
     const int scale = UiScale();
-    if (scale == 1 || surface.pels.empty()) {
+    if (scale == 1 || surface.pels.empty() || !display::IsSaneWindowSize(int64_t{surface.width} * scale,
+                                                                         int64_t{surface.height} * scale)) {
         device = graphics::Surface();
         return nullptr;
     }
@@ -98,10 +99,10 @@ void TopLevel::Flush() {
     std::lock_guard lock(mutex);
     if (damage.IsEmpty()) return;
     if (d != nullptr && native != 0 && !surface.pels.empty()) {
-        if (const graphics::Surface* pels = Device())
-            d->Present(native, *pels, graphics::ScaleRect(damage, UiScale()));
-        else
+        if (UiScale() == 1)
             d->Present(native, surface, damage);
+        else if (const graphics::Surface* pels = Device())
+            d->Present(native, *pels, graphics::ScaleRect(damage, UiScale()));
     }
     damage = {};
 }

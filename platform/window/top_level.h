@@ -53,7 +53,8 @@ public:
     // native window keeps them; a size the displays refuse gets no pels.
     void Resize(int32_t width, int32_t height);
     // The native pels at the display's scale, made to match the surface when
-    // they do not; nullptr at scale 1 (mutex held).
+    // they do not; nullptr at scale 1, and where the native size would be
+    // more than a display takes (then nothing is presented; mutex held).
     graphics::Surface* Device();
     void AddDamage(const graphics::Rect& rect);
     // Presents the pending damage; owner thread only.
