@@ -192,12 +192,10 @@ Existing Inspect(int folder, const std::string& name, int* error) {
 }
 
 bool BeginsAsGif(int folder, const std::string& name) {
+    // Not blocking, should the regular file have become a FIFO meanwhile.
     const Fd fd(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat info;
     char signature[6];
-    if (!fd || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        pread(fd.get(), signature, sizeof signature, 0) != static_cast<ssize_t>(sizeof signature))
-        return false;
+    if (!fd || pread(fd.get(), signature, sizeof signature, 0) != static_cast<ssize_t>(sizeof signature)) return false;
     return std::memcmp(signature, "GIF87a", 6) == 0 || std::memcmp(signature, "GIF89a", 6) == 0;
 }
 
