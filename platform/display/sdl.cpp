@@ -8,8 +8,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -114,6 +116,17 @@ bool SdlDisplay::Start(std::string* error) {
     // The plain software surface: no GL to go wrong under Xvfb, and the pels
     // land exactly as presented.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL 2.26's own Wayland windows cannot serve the display (no window
+    // surface without GL, pull-downs without a parent, no focus handed back
+    // after a dialog): where a Wayland session offers Xwayland, the viewer
+    // uses it and says so once.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* x = SDL_getenv("DISPLAY");
+    const bool xAvailable = x != nullptr && x[0] != '\0';
+    if (asked != nullptr && SDL_strcasecmp(asked, "wayland") == 0 && xAvailable)
+        std::fprintf(stderr, "%s: native Wayland windows are not supported; using Xwayland on %s\n",
+                     program_invocation_short_name, x);
+    if (xAvailable) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     // A click that activates a window is also a click inside it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -130,6 +143,12 @@ bool SdlDisplay::Start(std::string* error) {
             *error = std::string("cannot open the display: no X or Wayland server (DISPLAY and WAYLAND_DISPLAY name "
                                  "none); SDL offers only the ") +
                      (driver != nullptr ? driver : "no") + " video driver";
+        return false;
+    }
+    if (std::strcmp(driver, "wayland") == 0) {
+        if (error != nullptr)
+            *error = "cannot open the display: native Wayland windows are not supported and DISPLAY names no X "
+                     "server (start Xwayland in the Wayland session)";
         return false;
     }
     if (std::strcmp(driver, "x11") == 0) {
