@@ -168,6 +168,13 @@ TEST_P(WaylandDesktop, OpensAPictureByKeyboardAndEndsWithF3) {
         return !frame_.empty() && Shown().size() == 2;
     })) << "no frame with the About dialog in front";
     EXPECT_EQ(Title(), "KELVO - NONE");
+    // Weston hands Xwayland the keys once it has focused one of its windows.
+    ASSERT_TRUE(WaitUntil([&] {
+        std::string focus;
+        OnXwayland({"xdotool", "getwindowfocus"}, &focus);
+        const auto shown = Shown();
+        return std::find(shown.begin(), shown.end(), focus) != shown.end();
+    })) << "weston focuses no window of the viewer";
 
     Type({"Return"});
     ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the About dialog stays";
