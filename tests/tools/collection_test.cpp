@@ -61,6 +61,7 @@ std::string ReadFile(const fs::path& path) {
 struct StartOptions {
     std::vector<std::string> environment = {};  // NAME=VALUE added to this process's
     bool ownGroup = false;                 // a process group of its own, as a shell's job
+    fs::path input = "/dev/null";          // its standard input
 };
 
 // Starts kelvo-decode with its output into files of `scratch`.
@@ -77,6 +78,7 @@ pid_t Start(const std::vector<std::string>& arguments, const fs::path& scratch, 
     variables.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, options.input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, (scratch / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, (scratch / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawnattr_t attributes;
@@ -300,8 +302,10 @@ protected:
     size_t firstImageAt_ = 0, secondImageAt_ = 0, lateSize_ = 0;
 };
 
-const std::set<std::string> kTablePictures = {"A.png",      "nested/C.png", "nested/deeper/b.png", "inside/C.png",
-                                              "inside/deeper/b.png", "cut.png", "late.png"};
+// The folder given keeps its name, "in", below the output folder.
+const std::set<std::string> kTablePictures = {"in/A.png",          "in/nested/C.png", "in/nested/deeper/b.png",
+                                              "in/inside/C.png",   "in/inside/deeper/b.png", "in/cut.png",
+                                              "in/late.png"};
 
 TEST_F(CollectionTest, EachAcceptedPictureGoesToItsRelativePath) {
     const ToolRun run = Decode({in_.string(), "--out", out_.string(), "--report", (dir_.path() / "r.jsonl").string()});
@@ -311,7 +315,7 @@ TEST_F(CollectionTest, EachAcceptedPictureGoesToItsRelativePath) {
     for (const std::string& name : kTablePictures) EXPECT_TRUE(IsPalettePng(out_ / name)) << name;
 
     // The one-file contract's PPM of the same file has the same pels.
-    for (const auto& [gif, png] : std::map<std::string, std::string>{{"A.GIF", "A.png"}, {"cut.gif", "cut.png"}, {"nested/deeper/b.gif", "nested/deeper/b.png"}}) {
+    for (const auto& [gif, png] : std::map<std::string, std::string>{{"A.GIF", "in/A.png"}, {"cut.gif", "in/cut.png"}, {"nested/deeper/b.gif", "in/nested/deeper/b.png"}}) {
         ASSERT_EQ(Decode({(in_ / gif).string(), (scratch_ / "one.ppm").string()}).status, 0);
         EXPECT_EQ(PngAsPpm(out_ / png), ReadFile(scratch_ / "one.ppm")) << gif;
     }
@@ -388,19 +392,19 @@ TEST_F(CollectionTest, APictureThatIsThereAlreadyIsKeptUnlessForced) {
 
 // Root may write anywhere, but not below a file: both folders here lie under one.
 TEST_F(CollectionTest, AFolderThatCannotBeWrittenIsSaidSoAndNothingIsHalfWritten) {
-    fs::create_directories(out_);
-    std::ofstream(out_ / "nested") << "a file where a folder should be";
+    fs::create_directories(out_ / "in");
+    std::ofstream(out_ / "in" / "nested") << "a file where a folder should be";
     ToolRun run = Decode({in_.string(), "--out", out_.string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("cannot make the folder " + (out_ / "nested").string()), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cannot make the folder " + (out_ / "in" / "nested").string()), std::string::npos) << run.err;
     EXPECT_NE(Summary(run).find("2 not written"), std::string::npos) << run.out;
     std::set<std::string> expected = kTablePictures;
-    expected.erase("nested/C.png");
-    expected.erase("nested/deeper/b.png");
-    expected.insert("nested");
+    expected.erase("in/nested/C.png");
+    expected.erase("in/nested/deeper/b.png");
+    expected.insert("in/nested");
     EXPECT_EQ(Names(Tree(out_)), expected);
 
-    run = Decode({in_.string(), "--out", (out_ / "nested" / "sub").string()});
+    run = Decode({in_.string(), "--out", (out_ / "in" / "nested" / "sub").string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("cannot make the output folder"), std::string::npos) << run.err;
 }
@@ -460,14 +464,59 @@ TEST_F(CollectionTest, OptionsTakeTheirValuesInEitherForm) {
     EXPECT_NE(dashed.err.find("-A.GIF: No such file or directory"), std::string::npos) << dashed.err;
 }
 
-TEST_F(CollectionTest, TwoFilesOfOneOutputName) {
-    // Two inputs that would become one picture.
-    ASSERT_TRUE(Good(2, 2, false, 7).Save((in_ / "a.GIF").string()));
-    ASSERT_TRUE(Good(2, 2, false, 8).Save((in_ / "a.gif").string()));
-    const ToolRun run = Decode({in_.string(), "--out", out_.string()});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("would both be written to"), std::string::npos) << run.err;
-    EXPECT_FALSE(fs::exists(out_));
+// Each folder given keeps its own name below the output folder, as cp -r
+// does, so that the disks of an archive never meet; a file given alone goes
+// to the output folder itself, and "." puts its files there too. Names that
+// would still be one (P.GIF and P.gif, the same name on two command lines)
+// take a suffix ~2, ~3 ... in the order of the places, after every name
+// that is free.
+TEST_F(CollectionTest, EachFolderKeepsItsNameAndNamesThatMeetTakeASuffix) {
+    const fs::path root = dir_.path() / "archive";
+    for (const char* name : {"disk1/PICS/IMAGE001.GIF", "disk2/PICS/IMAGE001.GIF", "disk2/PICS/P.GIF",
+                             "disk2/PICS/P.gif", "disk2/PICS/P~2.gif", "disk2/PICS/Q.gif", "loose/Q.GIF"}) {
+        fs::create_directories((root / name).parent_path());
+        ASSERT_TRUE(Good(3, 2, false, 9).Save((root / name).string()));
+    }
+    const std::string disk1 = (root / "disk1").string(), disk2 = (root / "disk2").string();
+    const struct {
+        std::vector<std::string> inputs;
+        fs::path cwd;
+        std::map<std::string, std::string> outputs;  // source below the archive to picture below --out
+    } cases[] = {
+        {{disk1, disk2 + "/"},
+         {},
+         {{"disk1/PICS/IMAGE001.GIF", "disk1/PICS/IMAGE001.png"},
+          {"disk2/PICS/IMAGE001.GIF", "disk2/PICS/IMAGE001.png"},
+          {"disk2/PICS/P.GIF", "disk2/PICS/P.png"},
+          {"disk2/PICS/P.gif", "disk2/PICS/P~3.png"},
+          {"disk2/PICS/P~2.gif", "disk2/PICS/P~2.png"},
+          {"disk2/PICS/Q.gif", "disk2/PICS/Q.png"}}},
+        {{(root / "disk2" / "PICS" / "Q.gif").string(), (root / "loose" / "Q.GIF").string()},
+         {},
+         {{"loose/Q.GIF", "Q.png"}, {"disk2/PICS/Q.gif", "Q~2.png"}}},
+        {{"."}, root / "disk1", {{"disk1/PICS/IMAGE001.GIF", "PICS/IMAGE001.png"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.inputs));
+        fs::remove_all(out_);
+        const fs::path report = dir_.path() / "r.jsonl";
+        std::vector<std::string> arguments = c.inputs;
+        arguments.insert(arguments.end(), {"--out", out_.string(), "--report", report.string()});
+        const fs::path before = fs::current_path();
+        if (!c.cwd.empty()) fs::current_path(c.cwd);
+        const ToolRun run = Decode(arguments);
+        fs::current_path(before);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::map<std::string, std::string> outputs;
+        for (const auto& [path, record] : Records(report)) {
+            const fs::path source = c.cwd.empty() ? fs::path(path) : c.cwd / path;
+            outputs[fs::relative(source, root).string()] = record["output"];
+        }
+        EXPECT_EQ(outputs, c.outputs);
+        std::set<std::string> pictures;
+        for (const auto& [source, picture] : c.outputs) pictures.insert(picture);
+        EXPECT_EQ(Names(Tree(out_)), pictures);
+    }
 }
 
 TEST_F(CollectionTest, InfoDescribesAFileAsText) {
@@ -616,25 +665,35 @@ TEST_F(CollectionTest, AFileComesOutTheSameAfterOthersAsAlone) {
 // sent to the whole job as a terminal sends it, while a large picture is being
 // written: the batch stops with 128 + the signal's number, the pictures
 // finished before stay, and nothing else is left: no unfinished picture, no
-// spool, no report.
+// spool. The report, to a file or to standard output, holds the records of
+// the files finished.
 TEST_F(CollectionTest, EachStopSignalLeavesOnlyWholePictures) {
     ASSERT_TRUE(Big().Save((dir_.path() / "big.gif").string()));
     const fs::path report = dir_.path() / "r.jsonl";
     for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         fs::remove_all(out_);
-        const pid_t parent = Start({"-j", "1", (in_ / "A.GIF").string(), (dir_.path() / "big.gif").string(), "--out",
-                                    out_.string(), "--report", report.string()},
-                                   scratch_, {.ownGroup = true});
-        ASSERT_TRUE(WaitUntilWritingInto(parent, out_, out_ / "A.png"));
-        kill(-parent, signal);
-        const ToolRun run = Finish(parent, scratch_);
-        EXPECT_EQ(run.status, 128 + signal);
-        EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
-        EXPECT_EQ(Names(Tree(out_)), (std::set<std::string>{"A.png"}));
-        EXPECT_EQ(DotNames(out_), std::set<std::string>{});
-        EXPECT_EQ(DotNames(dir_.path()), std::set<std::string>{});
-        EXPECT_FALSE(fs::exists(report));
+        for (const bool toStandardOutput : {false, true}) {
+            fs::remove_all(out_);
+            fs::remove(report);
+            const pid_t parent = Start({"-j", "1", (in_ / "A.GIF").string(), (dir_.path() / "big.gif").string(),
+                                        "--out", out_.string(), "--report", toStandardOutput ? "-" : report.string()},
+                                       scratch_, {.ownGroup = true});
+            ASSERT_TRUE(WaitUntilWritingInto(parent, out_, out_ / "A.png"));
+            kill(-parent, signal);
+            const ToolRun run = Finish(parent, scratch_);
+            EXPECT_EQ(run.status, 128 + signal);
+            EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+            EXPECT_EQ(Names(Tree(out_)), (std::set<std::string>{"A.png"}));
+            EXPECT_EQ(DotNames(out_), std::set<std::string>{});
+            EXPECT_EQ(DotNames(dir_.path()), std::set<std::string>{});
+            // The report holds the file finished, whole, and nothing of the one that was not.
+            std::ofstream(scratch_ / "out.jsonl") << run.out;
+            const std::map<std::string, Json> records = Records(toStandardOutput ? scratch_ / "out.jsonl" : report);
+            EXPECT_EQ(records.size(), 1u);
+            EXPECT_TRUE(records.contains((in_ / "A.GIF").string()));
+            EXPECT_EQ(fs::exists(report), !toStandardOutput);
+        }
     }
 }
 
@@ -664,33 +723,35 @@ TEST_F(CollectionTest, KilledRunsLeaveNothingThatTheNextRunDoesNotRemove) {
     if (gone == 0) _exit(0);
     ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
     const std::string dead = std::to_string(gone), alive = std::to_string(getpid());
-    fs::create_directories(out_ / "nested");
-    fs::create_directories(out_ / "unrelated");
+    // The next run writes below the folder it is given, by that folder's name.
+    const fs::path tree = out_ / "in";
+    fs::create_directories(tree / "nested");
+    fs::create_directories(tree / "unrelated");
     const fs::path spool = dir_.path() / (".r.jsonl." + dead + ".tmp.spool-Ab3xYz");
     fs::create_directories(spool);
-    const std::vector<fs::path> debris = {out_ / (".A.png.kelvo-" + dead + "-abcdefghijkl.tmp"),
-                                          out_ / (".A.png." + dead + ".tmp"),
-                                          out_ / "nested" / (".C.png." + dead + ".tmp"),
+    const std::vector<fs::path> debris = {tree / (".A.png.kelvo-" + dead + "-abcdefghijkl.tmp"),
+                                          tree / (".A.png." + dead + ".tmp"),
+                                          tree / "nested" / (".C.png." + dead + ".tmp"),
                                           dir_.path() / (".r.jsonl." + dead + ".tmp"),
                                           spool / ("worker-" + dead + ".jsonl"), spool / "worker-0.jsonl"};
-    const std::vector<fs::path> others = {out_ / (".A.png.kelvo-" + alive + "-abcdefghijkl.tmp"),
-                                          out_ / (".notes." + dead + ".tmp"),
-                                          out_ / "unrelated" / (".X.png." + dead + ".tmp")};
+    const std::vector<fs::path> others = {tree / (".A.png.kelvo-" + alive + "-abcdefghijkl.tmp"),
+                                          tree / (".notes." + dead + ".tmp"),
+                                          tree / "unrelated" / (".X.png." + dead + ".tmp")};
     for (const fs::path& path : debris) std::ofstream(path) << "left";
     for (const fs::path& path : others) std::ofstream(path) << "left";
-    fs::create_symlink(in_ / "A.GIF", out_ / (".B.png." + dead + ".tmp"));
+    fs::create_symlink(in_ / "A.GIF", tree / (".B.png." + dead + ".tmp"));
 
     const ToolRun run = Decode({in_.string(), "--out", out_.string(), "--report", report.string()});
     EXPECT_EQ(run.status, 1) << run.err;  // bad.gif is refused
     for (const fs::path& path : debris) EXPECT_FALSE(fs::exists(path)) << path;
     EXPECT_FALSE(fs::exists(spool));
     for (const fs::path& path : others) EXPECT_TRUE(fs::exists(path)) << path;
-    EXPECT_TRUE(fs::is_symlink(out_ / (".B.png." + dead + ".tmp")));
+    EXPECT_TRUE(fs::is_symlink(tree / (".B.png." + dead + ".tmp")));
     for (const fs::path& path : {debris[0], debris[1], debris[2], debris[3], spool})
         EXPECT_NE(run.err.find("kelvo-decode: removed " + path.string() + ", left by an earlier run that was stopped\n"),
                   std::string::npos)
             << path << "\n" << run.err;
-    EXPECT_EQ(Names(Tree(out_)).count("A.png"), 1u);
+    EXPECT_EQ(Names(Tree(tree)).count("A.png"), 1u);
 }
 
 // Links planted where the program puts files of its own: at the temporary
@@ -702,27 +763,28 @@ TEST_F(CollectionTest, NothingIsWrittenThroughAPlantedLink) {
     fs::create_directories(victims / "folder");
     std::ofstream(victims / "picture") << "precious";
     std::ofstream(victims / "report") << "precious";
-    fs::create_directories(out_);
+    const fs::path tree = out_ / "linked";  // the input folder's place below the output folder
+    fs::create_directories(tree);
     const fs::path report = dir_.path() / "r.jsonl";
     const int last = std::stoi(ReadFile("/proc/sys/kernel/ns_last_pid"));
     for (int pid = last + 1; pid <= last + 400; ++pid) {
-        fs::create_symlink(victims / "picture", out_ / (".A.png." + std::to_string(pid) + ".tmp"));
+        fs::create_symlink(victims / "picture", tree / (".A.png." + std::to_string(pid) + ".tmp"));
         fs::create_symlink(victims / "report", dir_.path() / (".r.jsonl." + std::to_string(pid) + ".tmp"));
     }
     const fs::path input = dir_.path() / "linked";
     fs::create_directories(input / "sub");
     fs::copy_file(in_ / "A.GIF", input / "A.GIF");
     fs::copy_file(in_ / "A.GIF", input / "sub" / "r.gif");
-    fs::create_directory_symlink(victims / "folder", out_ / "sub");
+    fs::create_directory_symlink(victims / "folder", tree / "sub");
 
     const ToolRun run = Decode({input.string(), "--out", out_.string(), "--report", report.string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(ReadFile(victims / "picture"), "precious");
     EXPECT_EQ(ReadFile(victims / "report"), "precious");
     EXPECT_TRUE(fs::is_empty(victims / "folder"));
-    EXPECT_FALSE(fs::is_symlink(out_ / "A.png"));
-    EXPECT_TRUE(IsPalettePng(out_ / "A.png"));
-    const std::string refusal = "cannot make the folder " + (out_ / "sub").string() + ": it is a symbolic link, which is never followed";
+    EXPECT_FALSE(fs::is_symlink(tree / "A.png"));
+    EXPECT_TRUE(IsPalettePng(tree / "A.png"));
+    const std::string refusal = "cannot make the folder " + (tree / "sub").string() + ": it is a symbolic link, which is never followed";
     EXPECT_NE(run.err.find(refusal), std::string::npos) << run.err;
     const Json record = Records(report).at((input / "sub" / "r.gif").string());
     EXPECT_EQ(record["output_status"], "failed");
@@ -927,7 +989,7 @@ TEST_F(CorpusTest, TheReportOfEveryOracleFileAgreesWithGiflibFieldByField) {
         const Json& record = records.at(path.string());
         EXPECT_EQ(record["size"], fs::file_size(path));
         EXPECT_EQ(record["status"], "accepted");
-        EXPECT_EQ(record["output"], name + ".png");
+        EXPECT_EQ(record["output"], "corpus/" + name + ".png");
         EXPECT_EQ(record["output_status"], "written");
         EXPECT_EQ(record["reports"], Json::array());
         EXPECT_EQ(record["screen"], walk->screen);
@@ -955,7 +1017,7 @@ TEST_F(CorpusTest, EveryPngHasThePelsOfTheOneFilePpm) {
         const std::string& name = names_[i];
         SCOPED_TRACE(name);
         ASSERT_EQ(Decode({(corpus_ / (name + ".gif")).string(), (scratch_ / "one.ppm").string()}).status, 0);
-        EXPECT_EQ(PngAsPpm(out_ / (name + ".png")), ReadFile(scratch_ / "one.ppm"));
+        EXPECT_EQ(PngAsPpm(out_ / "corpus" / (name + ".png")), ReadFile(scratch_ / "one.ppm"));
     }
 }
 
