@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <gif_lib.h>
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -27,6 +29,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -517,6 +520,186 @@ TEST_F(CollectionTest, EachFolderKeepsItsNameAndNamesThatMeetTakeASuffix) {
         for (const auto& [source, picture] : c.outputs) pictures.insert(picture);
         EXPECT_EQ(Names(Tree(out_)), pictures);
     }
+}
+
+// The records on standard output, by path, as Records gives them.
+std::vector<std::string> PathsOf(const std::string& lines) {
+    std::vector<std::string> paths;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) paths.push_back(Json::parse(line)["path"]);
+    return paths;
+}
+
+// --report - writes the same records as a report file, in the same order, on
+// standard output; the summary and the progress stay on standard error.
+TEST_F(CollectionTest, TheReportGoesToStandardOutputInInputOrder) {
+    const fs::path report = dir_.path() / "r.jsonl";
+    ASSERT_EQ(Decode({"-j4", in_.string(), "--report", report.string()}).status, 1);
+    const ToolRun run = Decode({"-j4", in_.string(), "--report", "-"});
+    EXPECT_EQ(run.status, 1);
+    std::ofstream(scratch_ / "out.jsonl") << run.out;
+    EXPECT_EQ(RecordLines(scratch_ / "out.jsonl"), RecordLines(report));
+    const std::vector<std::string> paths = PathsOf(run.out);
+    EXPECT_EQ(paths.size(), 8u);
+    EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
+    EXPECT_EQ(Summary(run), "7 accepted, 1 refused, 3 with reports");
+}
+
+// Names from a list: a newline-separated one read from standard input, and a
+// NUL-separated one whose name holds a newline. Each listed file keeps its
+// path as listed below the output folder (without a leading / or anything up
+// to a ..), each listed folder its whole path.
+TEST_F(CollectionTest, FilesFromAListKeepTheirPathsAsListed) {
+    const fs::path odd = in_ / "nested" / "two\nlines.gif";
+    fs::copy_file(in_ / "A.GIF", odd);
+    fs::current_path(dir_.path());
+    const struct {
+        std::string list;
+        std::vector<std::string> options;
+        std::set<std::string> pictures;
+    } cases[] = {
+        {"in/A.GIF\nin/nested/C.Gif\r\n\n", {"--files-from", "-"}, {"in/A.png", "in/nested/C.png"}},
+        {"./in/nested/../A.GIF", {"--files-from", "-"}, {"A.png"}},
+        {"in/nested/deeper", {"--files-from", "-"}, {"in/nested/deeper/b.png"}},
+        {"in/nested/two\nlines.gif" + std::string(1, '\0') + "in/A.GIF",
+         {"--files-from", (scratch_ / "list").string(), "-0"},
+         {"in/nested/two\nlines.png", "in/A.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        fs::remove_all(out_);
+        std::ofstream(scratch_ / "list", std::ios::binary) << c.list;
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"--out", out_.string()});
+        const ToolRun run = Finish(Start(arguments, scratch_, {.input = scratch_ / "list"}), scratch_);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Names(Tree(out_)), c.pictures);
+    }
+    const ToolRun run = Decode({"--files-from", (scratch_ / "none").string(), "--out", out_.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("cannot read the list " + (scratch_ / "none").string() + ": No such file or directory"),
+              std::string::npos)
+        << run.err;
+}
+
+// Patterns are matched against the path below the folder given ('*' crosses
+// folders); --include keeps only what matches one, --exclude drops what
+// matches one. --dry-run lists what would be done and where, and makes, writes
+// and removes nothing.
+TEST_F(CollectionTest, IncludeExcludeAndADryRunChooseWhatIsDone) {
+    const std::string in = in_.string();
+    const struct {
+        std::vector<std::string> options;
+        std::set<std::string> sources;  // below in_
+    } cases[] = {
+        {{}, {"A.GIF", "bad.gif", "cut.gif", "late.gif", "inside/C.Gif", "inside/deeper/b.gif", "nested/C.Gif",
+              "nested/deeper/b.gif"}},
+        {{"--include", "nested/*"}, {"nested/C.Gif", "nested/deeper/b.gif"}},
+        {{"--include=*.Gif", "--include", "A.*"}, {"A.GIF", "inside/C.Gif", "nested/C.Gif"}},
+        {{"--exclude", "*/deeper/*", "--exclude", "[bcl]*"}, {"A.GIF", "inside/C.Gif", "nested/C.Gif"}},
+        {{"--include", "nested/*", "--exclude", "*.gif"}, {"nested/C.Gif"}},
+        {{"--include", "C.Gif"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {in, "--out", out_.string(), "--report", (dir_.path() / "r.jsonl").string(), "--dry-run"});
+        const ToolRun run = Decode(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::set<std::string> sources;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t tab = line.find('\t');
+            ASSERT_NE(tab, std::string::npos) << line;
+            const std::string source = line.substr(0, tab).substr(in.size() + 1);
+            EXPECT_EQ(line.substr(tab + 1), (out_ / "in" / source).replace_extension(".png").string());
+            sources.insert(source);
+        }
+        EXPECT_EQ(sources, c.sources);
+        EXPECT_EQ(run.err, std::to_string(c.sources.size()) + " files would be decoded, their pictures below " +
+                               out_.string() + "; nothing was written\n");
+        EXPECT_FALSE(fs::exists(out_));
+        EXPECT_FALSE(fs::exists(dir_.path() / "r.jsonl"));
+    }
+}
+
+// --shard K/N: for N = 1, 2 and 7 the parts together are the whole run, no
+// file twice, each part the same on every run.
+TEST_F(CollectionTest, TheShardsOfARunAreDisjointAndTogetherWhole) {
+    fs::create_directories(in_ / "many");
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(Good(2, 2, false, 20 + i).Save((in_ / "many" / ("F" + std::to_string(i) + ".gif")).string()));
+    const ToolRun whole = Decode({in_.string(), "--report", "-", "--quiet"});
+    std::vector<std::string> all = PathsOf(whole.out);
+    ASSERT_EQ(all.size(), 38u);
+    for (const int parts : {1, 2, 7}) {
+        SCOPED_TRACE(parts);
+        std::vector<std::string> joined;
+        size_t largest = 0;
+        for (int part = 1; part <= parts; ++part) {
+            const std::string shard = std::to_string(part) + "/" + std::to_string(parts);
+            const ToolRun run = Decode({in_.string(), "--report", "-", "--quiet", "--shard", shard});
+            const std::vector<std::string> paths = PathsOf(run.out);
+            EXPECT_EQ(PathsOf(Decode({"--shard=" + shard, in_.string(), "--report", "-"}).out), paths);
+            joined.insert(joined.end(), paths.begin(), paths.end());
+            largest = std::max(largest, paths.size());
+        }
+        std::sort(joined.begin(), joined.end());
+        EXPECT_EQ(joined, all);
+        if (parts > 1) {
+            EXPECT_LT(largest, all.size());
+        }
+    }
+}
+
+// On a terminal narrower than the progress line the line is cut to leave
+// the last column free, so that a redraw never wraps onto a row of its own.
+TEST_F(CollectionTest, TheProgressLineFitsTheTerminal) {
+    for (const unsigned short columns : {30, 60}) {
+        SCOPED_TRACE(columns);
+        fs::remove_all(out_);
+        int terminal = -1;
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = columns;
+        const std::string binary = KELVO_DECODE_PATH, in = in_.string(), out = out_.string();
+        const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execl(binary.c_str(), binary.c_str(), "-j1", in.c_str(), "--out", out.c_str(), nullptr);
+            _exit(127);
+        }
+        std::string shown;
+        char buffer[4096];
+        for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(n));
+        close(terminal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(WEXITSTATUS(status), 1);  // bad.gif is refused
+        size_t lines = 0;
+        for (size_t at = shown.find('['); at != std::string::npos; at = shown.find('[', at + 1)) {
+            if (at == 0 || shown[at - 1] != '\r') continue;
+            const std::string line = shown.substr(at, shown.find('\033', at) - at);
+            EXPECT_LT(line.size(), columns) << line;
+            ++lines;
+        }
+        EXPECT_GE(lines, 1u) << shown;
+    }
+}
+
+// The rate counts the bytes the decoder read: a refused file of 2 GB, sparse,
+// is read for a few bytes only.
+TEST_F(CollectionTest, TheRateCountsTheBytesRead) {
+    const fs::path sparse = dir_.path() / "sparse.gif";
+    std::ofstream(sparse) << "GIF89a";
+    fs::resize_file(sparse, uint64_t{2} << 30);
+    const ToolRun run = Decode({sparse.string(), (in_ / "A.GIF").string(), "-j1", "--out", out_.string()});
+    EXPECT_EQ(run.status, 1);
+    double rate = -1;
+    const size_t at = run.err.find("2/2 files, ");
+    ASSERT_NE(at, std::string::npos) << run.err;
+    ASSERT_EQ(std::sscanf(run.err.c_str() + at, "2/2 files, %lf MB/s", &rate), 1) << run.err;
+    EXPECT_LT(rate, 100) << run.err;
 }
 
 TEST_F(CollectionTest, InfoDescribesAFileAsText) {
