@@ -7,6 +7,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libxext-dev libxrandr-dev libxtst-dev libpng-dev
+  # PNG files are written through libspng (loaded when the first is written); libpng reads them in tests.
+  libspng-dev
   # Text: outlines, the font for each character, shaping and bidirectional order; DejaVu Sans with
   # Chinese and Devanagari faces for the characters it lacks.
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev
