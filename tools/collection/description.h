@@ -70,6 +70,7 @@ public:
 struct Described {
     DecodedFile decoded;
     double decodeMilliseconds = 0;
+    uint64_t bytesRead = 0;  // what the reader took from the file
 };
 
 // Decodes the file exactly as a fresh one-file run would (the decoder's tables

@@ -249,8 +249,7 @@ private:
     // process; only where the file system has none is there a name to remove.
     void RemoveTemporary(const Worker& worker) const {
         if (!plan_.outFolder || !worker.job) return;
-        RemoveTemporariesOf(plan_.outFolderFd, OutputName(plan_.pictures[*worker.job].relative, plan_.format),
-                            worker.pid);
+        RemoveTemporariesOf(plan_.outFolderFd, plan_.pictures[*worker.job].output, worker.pid);
     }
 
     // Gone workers make way for new ones, in their places, while files are
@@ -345,6 +344,7 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, Ou
     Described described = DescribeGifFile(picture.source, record, false);
     const DecodedFile& decoded = described.decoded;
     result.status = StatusOf(decoded.outcome);
+    result.bytesRead = described.bytesRead;
 
     RecordFacts facts;
     facts.path = picture.source;
@@ -352,7 +352,7 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, Ou
     facts.status = StatusName(result.status);
     facts.decodeMilliseconds = described.decodeMilliseconds;
     if (result.status == FileStatus::accepted && tree != nullptr) {
-        const std::string name = OutputName(picture.relative, plan.format);
+        const std::string& name = picture.output;
         WriteOutcome written;
         written.error = "the master bitmap could not be read";
         // The master's row 0 is its bottom line. Its indices, where it keeps

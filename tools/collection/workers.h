@@ -47,6 +47,7 @@ struct FileResult {
     FileStatus status = FileStatus::refused;
     OutputStatus output = OutputStatus::none;
     uint32_t reports = 0;
+    uint64_t bytesRead = 0;       // what the decoder took from the file
     int32_t signal = 0;           // the signal that ended a worker that died
     uint32_t spool = 0;           // which spool holds the description
     uint64_t spoolOffset = 0;
