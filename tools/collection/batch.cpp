@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/collection/description.h"
+#include "tools/collection/memory_budget.h"
 #include "tools/collection/progress.h"
 #include "tools/collection/record.h"
 #include "tools/collection/walk.h"
@@ -33,11 +34,14 @@ constexpr const char* kUsage =
     "INPUT is a file or a folder (every *.gif below it, in any letter case).\n"
     "  --out DIR          write each accepted picture to DIR at its relative path\n"
     "  --format png|ppm   the pictures' format (png)\n"
-    "  --force            overwrite pictures that are there already\n"
+    "  --force            redo pictures that are there already and whole\n"
+    "  --keep-times       give each picture its source's modification time\n"
     "  --report FILE      one JSON object per input: screen, blocks, reports\n"
     "  --info             describe each input as text on standard output\n"
     "  -j N               worker processes (all cores)\n"
     "  --timeout S        give up a file after S seconds (60)\n"
+    "  --memory SIZE      memory for the workers' pictures, as 512M or 4G\n"
+    "                     (half the available memory)\n"
     "  --quiet            no progress\n";
 
 struct Options {
@@ -45,6 +49,8 @@ struct Options {
     std::optional<std::string> outFolder;
     Format format = Format::png;
     bool overwrite = false;
+    bool keepTimes = false;
+    std::optional<uint64_t> memory;
     std::optional<std::string> report;
     bool info = false;
     bool quiet = false;
@@ -99,6 +105,12 @@ std::optional<std::string> Parse(int argc, char** argv, Options& options) {
             else return "--format takes png or ppm";
         } else if (arg == "--force") {
             options.overwrite = true;
+        } else if (arg == "--keep-times") {
+            options.keepTimes = true;
+        } else if (arg == "--memory") {
+            const auto size = value();
+            options.memory = size ? ParseSize(*size) : std::nullopt;
+            if (!options.memory) return "--memory takes a size, as 512M or 4G";
         } else if (arg == "--report") {
             const auto report = value();
             if (!report || report->empty()) return "--report needs a file";
@@ -166,6 +178,7 @@ struct Outcome {
     uint32_t spool = 0;  // 0: the description is in the parent's own spool
     uint64_t offset = 0;
     uint64_t length = 0;
+    bool done = false;  // false for a file a run that ran out of space never finished
 };
 
 // Says what earlier runs that were killed left in the folder and is now removed.
@@ -199,6 +212,7 @@ int RunBatch(int argc, char** argv) {
     plan.outFolder = options.outFolder;
     plan.format = options.format;
     plan.overwrite = options.overwrite;
+    plan.keepTimes = options.keepTimes;
     plan.workers = options.workers > 0 ? options.workers : Cores();
     plan.timeout = std::chrono::duration<double>(options.timeout);
 
@@ -285,12 +299,27 @@ int RunBatch(int argc, char** argv) {
     }
     if (StopSignal() != 0) return Stopped();
 
+    // The master bitmaps the workers hold at once stay within the budget.
+    std::unique_ptr<MemoryBudget> budget;
+    if (!plan.pictures.empty()) {
+        int error = 0;
+        budget = MemoryBudget::Create(options.memory.value_or(DefaultMemoryBudget()),
+                                      static_cast<size_t>(plan.workers), &error);
+        if (!budget) {
+            Complain(std::string("cannot share a memory budget between the workers: ") + strerror(error));
+            return 2;
+        }
+        plan.budget = budget.get();
+    }
+
     uint64_t totalBytes = 0;
     for (const Picture& picture : plan.pictures) totalBytes += picture.size;
     Progress progress(stdout, !options.quiet, plan.pictures.size(), totalBytes);
     std::vector<Outcome> outcomes(plan.pictures.size());
-    size_t failedWrites = 0;
+    size_t failedWrites = 0, done = 0;
     int spoolError = 0;  // the first description that could not be spooled
+    bool reportFailureSaid = false;
+    const std::string stops = "; the run stops here, the pictures written so far are complete";
 
     auto onResult = [&](const FileResult& result) {
         Outcome& outcome = outcomes[result.index];
@@ -301,6 +330,13 @@ int RunBatch(int argc, char** argv) {
         outcome.spool = result.spool;
         outcome.offset = result.spoolOffset;
         outcome.length = result.spoolLength;
+        outcome.done = true;
+        ++done;
+        if (spoolError == 0 && IsNoSpace(result.spoolError)) {
+            progress.Clear();
+            Complain("cannot write the report " + *options.report + ": " + strerror(result.spoolError) + stops);
+            reportFailureSaid = true;
+        }
         if (spoolError == 0) spoolError = result.spoolError;
         if (result.status == FileStatus::timedOut || result.status == FileStatus::workerDied) {
             progress.Clear();
@@ -323,14 +359,14 @@ int RunBatch(int argc, char** argv) {
         if (result.output == OutputStatus::failed) {
             ++failedWrites;
             progress.Clear();
-            Complain(picture.source + ": " + result.error);
+            Complain(picture.source + ": " + result.error + (IsNoSpace(result.writeError) ? stops : ""));
         }
         progress.Done(picture.size);
     };
-    const bool finished = RunWorkers(
+    const RunEnd end = RunWorkers(
         plan, onResult, [&] { progress.Tick(); }, [&] { return progress.SecondsToNextTick(); });
     progress.Clear();
-    if (!finished) return Stopped();
+    if (end == RunEnd::stopped) return Stopped();
 
     if (options.report) {
         // The descriptions, from the spools, in the pictures' order; a report
@@ -345,13 +381,14 @@ int RunBatch(int argc, char** argv) {
         }
         if (error == 0 && out->Place(true, &error) != NewFile::Placed::placed && error == 0) error = EIO;
         if (error != 0) {
-            Complain("cannot write the report " + *options.report + ": " + strerror(error));
+            if (!reportFailureSaid) Complain("cannot write the report " + *options.report + ": " + strerror(error));
             failedWrites++;
         }
     }
 
     size_t accepted = 0, refused = 0, reported = 0, noBitmap = 0, timedOut = 0, died = 0, kept = 0;
     for (const Outcome& outcome : outcomes) {
+        if (!outcome.done) continue;
         accepted += outcome.status == FileStatus::accepted;
         refused += outcome.status != FileStatus::accepted;
         noBitmap += outcome.status == FileStatus::noBitmap;
@@ -370,10 +407,11 @@ int RunBatch(int argc, char** argv) {
     detail(died, "worker died");
     detail(kept, "already there, kept");
     detail(failedWrites, "not written");
+    detail(outcomes.size() - done, "not done for want of space");
     if (!details.empty()) details += ")";
     std::printf("%zu accepted, %zu refused, %zu with reports%s\n", accepted, refused, reported, details.c_str());
     std::fflush(stdout);
-    return refused == 0 && failedWrites == 0 && walk.errors.empty() ? 0 : 1;
+    return refused == 0 && failedWrites == 0 && end == RunEnd::finished && walk.errors.empty() ? 0 : 1;
 }
 
 }  // namespace kelvo::collection
