@@ -12,7 +12,7 @@ packages=(
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev
   fonts-dejavu-core fonts-wqy-microhei fonts-lohit-deva
   libgif-dev imagemagick netpbm
-  nlohmann-json3-dev
+  nlohmann-json3-dev libcli11-dev
   # The unversioned runtime package follows the unversioned clang, so the two move to a new
   # version together (the sanitizer and libFuzzer runtimes must match the compiler).
   clang libclang-rt-dev

@@ -101,9 +101,9 @@ ToolRun Finish(pid_t pid, const fs::path& scratch) {
     return run;
 }
 
-// The last line of standard output: the summary.
+// The last line of standard error: the summary.
 std::string Summary(const ToolRun& run) {
-    std::string out = run.out;
+    std::string out = run.err;
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out.substr(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1);
 }
@@ -177,7 +177,13 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = ReadFile(entry.path() / "stat");
+        // A process that ends meanwhile fails the read, which libstdc++ throws.
+        std::string stat;
+        try {
+            stat = ReadFile(entry.path() / "stat");
+        } catch (const std::ios_base::failure&) {
+            continue;
+        }
         const size_t close = stat.rfind(')');
         int ppid = 0;
         char state = 0;
@@ -509,14 +515,65 @@ TEST_F(CollectionTest, AFolderThatCannotBeWrittenIsSaidSoAndNothingIsHalfWritten
     EXPECT_NE(run.err.find("cannot make the output folder"), std::string::npos) << run.err;
 }
 
-TEST_F(CollectionTest, UsageErrors) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {in_.string()}, {in_.string(), "--out"}, {"-j", "0", in_.string(), "--out", "x"},
-          {"--format", "bmp", in_.string(), "--out", "x"}, {"--info", in_.string(), "--out", "x"}, {"--bogus", "a", "b"}}) {
+TEST_F(CollectionTest, AUsageErrorIsOneLineWithAHint) {
+    const std::string in = in_.string();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{}, "no input given"},
+        {{in}, "say where the results go"},
+        {{in, "--out"}, "--out"},
+        {{"-j", "0", in, "--out", "x"}, "--jobs"},
+        {{"-j0", in, "--out", "x"}, "--jobs"},
+        {{"--format", "bmp", in, "--out", "x"}, "--format"},
+        {{"--info", in, "--out", "x"}, "--info describes files"},
+        {{"--bogus", "a", "b"}, "--bogus"},
+        {{in, "--out", "a", "--out=b"}, "--out is given more than once"},
+        {{in, "--report", "a", "--report", "b"}, "--report is given more than once"},
+        {{"--memory", "0", in, "--out", "x"}, "--memory: 0 is not a size"},
+        {{"--memory=lots", in, "--out", "x"}, "--memory: lots is not a size"},
+        {{"--memory", "4Q", in, "--out", "x"}, "--memory: 4Q is not a size"},
+    };
+    for (const auto& [arguments, message] : cases) {
         const ToolRun run = Decode(arguments);
         EXPECT_EQ(run.status, 2) << testing::PrintToString(arguments);
-        EXPECT_NE(run.err.find("usage: kelvo-decode"), std::string::npos);
+        EXPECT_TRUE(run.err.starts_with("kelvo-decode: ")) << run.err;
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_TRUE(run.err.ends_with(" (kelvo-decode --help lists the options)\n")) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.out, "");
     }
+}
+
+TEST_F(CollectionTest, HelpAndVersionGoToStandardOutput) {
+    for (const char* option : {"--help", "-h"}) {
+        const ToolRun run = Decode({option});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        for (const char* name : {"usage: kelvo-decode INPUT.gif OUTPUT.ppm", "--out DIR", "--report FILE", "-j,--jobs N",
+                                 "Exit status"})
+            EXPECT_NE(run.out.find(name), std::string::npos) << name;
+    }
+    const ToolRun run = Decode({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.starts_with("kelvo-decode ")) << run.out;
+}
+
+TEST_F(CollectionTest, OptionsTakeTheirValuesInEitherForm) {
+    const fs::path report = dir_.path() / "r.jsonl";
+    const ToolRun run = Decode({"-j2", "--format=ppm", "--out=" + out_.string(), "--report=" + report.string(),
+                                (in_ / "A.GIF").string(), "--quiet"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Names(Tree(out_)), (std::set<std::string>{"A.ppm"}));
+    EXPECT_EQ(Records(report).size(), 1u);
+    // After "--" a name that looks like an option is an input.
+    const ToolRun dashed = Decode({"--out", out_.string(), "--", "-A.GIF"});
+    EXPECT_EQ(dashed.status, 1);
+    EXPECT_NE(dashed.err.find("-A.GIF: No such file or directory"), std::string::npos) << dashed.err;
+}
+
+TEST_F(CollectionTest, TwoFilesOfOneOutputName) {
     // Two inputs that would become one picture.
     ASSERT_TRUE(Good(2, 2, false, 7).Save((in_ / "a.GIF").string()));
     ASSERT_TRUE(Good(2, 2, false, 8).Save((in_ / "a.gif").string()));
@@ -878,11 +935,12 @@ TEST_F(CollectionTest, TheFirstFullDiskEndsTheRun) {
     }
     const SmallDisk small(disk, 600 << 10);
     if (!small.mounted()) GTEST_SKIP() << "a full disk needs a private mount namespace (root)";
-    const ToolRun run = Decode({"-j", "2", sources.string(), "--out", (disk / "out").string(), "--format", "ppm",
-                                "--report", report.string()});
+    const ToolRun run = Decode({"-j", "2", "--quiet", sources.string(), "--out", (disk / "out").string(), "--format",
+                                "ppm", "--report", report.string()});
     EXPECT_EQ(run.status, 1);
     const std::string full = strerror(ENOSPC);
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    // The message and the summary.
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
     EXPECT_NE(run.err.find(": " + full + "; the run stops here, the pictures written so far are complete\n"),
               std::string::npos)
         << run.err;

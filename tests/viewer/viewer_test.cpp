@@ -204,6 +204,23 @@ TEST_P(ViewerFloodTest, ARunOfReportsTakesAHandfulOfAnswers) {
     EXPECT_TRUE(automation::IsEnabled(frame_));
 }
 
+// The frame's close while the decoder's first report is up is kept: the box
+// stays, and once it is answered the viewer ends, however many reports the
+// decoder still had to make.
+TEST_F(ViewerTest, TheFramesCloseUnderADecodersReportEndsTheViewerOnceItIsAnswered) {
+    Write("FLOOD.GIF", BadImages(1000));
+    Start();
+    Press(VK_NEWLINE);
+    OpenFile("FLOOD.GIF");
+    const HWND box = Front();
+    ASSERT_NE(box, 0u);
+    ASSERT_TRUE(automation::CloseNative(frame_));
+    automation::WaitIdle();
+    EXPECT_EQ(Front(), box) << "the frame's close ended the report";
+    Press(VK_NEWLINE);
+    EXPECT_EQ(automation::WaitForExit(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, ViewerFloodTest,
                          ::testing::Values(FloodCase{"ThousandBadImages", BadImages(1000), 1000},
                                            // 765 bytes of the map missing, then the end of the file where a block should start

@@ -17,6 +17,7 @@
 
 #include "tools/collection/description.h"
 #include "tools/collection/memory_budget.h"
+#include "tools/collection/options.h"
 #include "tools/collection/progress.h"
 #include "tools/collection/record.h"
 #include "tools/collection/walk.h"
@@ -26,41 +27,9 @@
 namespace kelvo::collection {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: kelvo-decode INPUT.gif OUTPUT.ppm\n"
-    "       kelvo-decode [OPTIONS] INPUT... --out DIR\n"
-    "       kelvo-decode [OPTIONS] INPUT... --report FILE.jsonl\n"
-    "       kelvo-decode --info INPUT...\n"
-    "INPUT is a file or a folder (every *.gif below it, in any letter case).\n"
-    "  --out DIR          write each accepted picture to DIR at its relative path\n"
-    "  --format png|ppm   the pictures' format (png)\n"
-    "  --force            redo pictures that are there already and whole\n"
-    "  --keep-times       give each picture its source's modification time\n"
-    "  --report FILE      one JSON object per input: screen, blocks, reports\n"
-    "  --info             describe each input as text on standard output\n"
-    "  -j N               worker processes (all cores)\n"
-    "  --timeout S        give up a file after S seconds (60)\n"
-    "  --memory SIZE      memory for the workers' pictures, as 512M or 4G\n"
-    "                     (half the available memory)\n"
-    "  --quiet            no progress\n";
-
-struct Options {
-    std::vector<std::string> inputs;
-    std::optional<std::string> outFolder;
-    Format format = Format::png;
-    bool overwrite = false;
-    bool keepTimes = false;
-    std::optional<uint64_t> memory;
-    std::optional<std::string> report;
-    bool info = false;
-    bool quiet = false;
-    int workers = 0;
-    double timeout = 60;
-};
-
+// A usage error found past the options: one line with the hint, status 2.
 int Usage(const std::string& problem) {
-    if (!problem.empty()) Complain(problem);
-    std::fputs(kUsage, stderr);
+    Complain(problem + " (kelvo-decode --help lists the options)");
     return 2;
 }
 
@@ -70,74 +39,6 @@ int Cores() {
     if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 && online <= 4096 ? static_cast<int>(online) : 1;
-}
-
-bool ParseNumber(const std::string& text, double minimum, double* value) {
-    char* end = nullptr;
-    errno = 0;
-    const double parsed = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != 0 || errno != 0 || !(parsed >= minimum) || parsed > 1e9) return false;
-    *value = parsed;
-    return true;
-}
-
-// Options and inputs in any order; "--" ends the options.
-std::optional<std::string> Parse(int argc, char** argv, Options& options) {
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= argc) return std::nullopt;
-            return std::string(argv[++i]);
-        };
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            options.inputs.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--out") {
-            const auto folder = value();
-            if (!folder || folder->empty()) return "--out needs a folder";
-            options.outFolder = *folder;
-        } else if (arg == "--format") {
-            const auto format = value();
-            if (format == "png") options.format = Format::png;
-            else if (format == "ppm") options.format = Format::ppm;
-            else return "--format takes png or ppm";
-        } else if (arg == "--force") {
-            options.overwrite = true;
-        } else if (arg == "--keep-times") {
-            options.keepTimes = true;
-        } else if (arg == "--memory") {
-            const auto size = value();
-            options.memory = size ? ParseSize(*size) : std::nullopt;
-            if (!options.memory) return "--memory takes a size, as 512M or 4G";
-        } else if (arg == "--report") {
-            const auto report = value();
-            if (!report || report->empty()) return "--report needs a file";
-            options.report = *report;
-        } else if (arg == "--info") {
-            options.info = true;
-        } else if (arg == "--quiet") {
-            options.quiet = true;
-        } else if (arg == "--timeout") {
-            const auto seconds = value();
-            if (!seconds || !ParseNumber(*seconds, 0.001, &options.timeout)) return "--timeout takes a number of seconds";
-        } else if (arg.rfind("-j", 0) == 0) {
-            std::optional<std::string> count = arg.size() > 2 ? std::optional<std::string>(arg.substr(2)) : value();
-            double workers = 0;
-            if (!count || !ParseNumber(*count, 1, &workers) || workers != static_cast<int>(workers) || workers > 4096)
-                return "-j takes a number of workers, 1 or more";
-            options.workers = static_cast<int>(workers);
-        } else if (arg == "--help" || arg == "-h") {
-            return std::string();
-        } else {
-            return "unknown option " + arg;
-        }
-    }
-    if (options.inputs.empty()) return "no input given";
-    if (options.info && (options.outFolder || options.report)) return "--info describes files; it takes no --out or --report";
-    if (!options.info && !options.outFolder && !options.report) return "say where the results go: --out DIR, --report FILE or --info";
-    return std::nullopt;
 }
 
 int Info(const Walk& walk) {
@@ -199,7 +100,7 @@ int Stopped() {
 
 int RunBatch(int argc, char** argv) {
     Options options;
-    if (const auto problem = Parse(argc, argv, options)) return Usage(*problem);
+    if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
 
     if (!options.info) CatchStopSignals();
     Walk walk = FindPictures(options.inputs);
@@ -314,7 +215,7 @@ int RunBatch(int argc, char** argv) {
 
     uint64_t totalBytes = 0;
     for (const Picture& picture : plan.pictures) totalBytes += picture.size;
-    Progress progress(stdout, !options.quiet, plan.pictures.size(), totalBytes);
+    Progress progress(stderr, !options.quiet, plan.pictures.size(), totalBytes);
     std::vector<Outcome> outcomes(plan.pictures.size());
     size_t failedWrites = 0, done = 0;
     int spoolError = 0;  // the first description that could not be spooled
@@ -409,8 +310,7 @@ int RunBatch(int argc, char** argv) {
     detail(failedWrites, "not written");
     detail(outcomes.size() - done, "not done for want of space");
     if (!details.empty()) details += ")";
-    std::printf("%zu accepted, %zu refused, %zu with reports%s\n", accepted, refused, reported, details.c_str());
-    std::fflush(stdout);
+    std::fprintf(stderr, "%zu accepted, %zu refused, %zu with reports%s\n", accepted, refused, reported, details.c_str());
     return refused == 0 && failedWrites == 0 && end == RunEnd::finished && walk.errors.empty() ? 0 : 1;
 }
 
