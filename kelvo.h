@@ -79,6 +79,9 @@ extern BYTE bExtFunctionCode;
 // on the decoder thread each time the block loop has read a byte into
 // bCurrentByte, before that byte is acted on.
 extern void (*pfnNoteBlock)(void);
+// For the same tools (NULL in the viewer): called on the decoder thread when
+// an image's data start a sub-block whose count is 0, which is read past.
+extern void (*pfnNoteEmptySubBlock)(void);
 
 void BuildImageDescriptor(HWND hWnd);
 USHORT DecodeImage(HWND hWnd);

@@ -69,6 +69,7 @@ static LZWSTRING strings[TABLE_SIZE];
 static BYTE abString[STACK_SIZE + 8];
 
 static SHORT sNumAvailByte;
+void (*pfnNoteEmptySubBlock)(void);
 static BYTE b1;
 static PBYTE pPackedDataBuffer;
 
@@ -96,6 +97,7 @@ static BOOL TakeDataByte(HWND hWnd) {
         pPackedDataBuffer = PackedDataBuffer;
         sNumAvailByte = GetByte(hWnd);
         if (sNumAvailByte == -1) return FALSE;
+        if (sNumAvailByte == 0 && pfnNoteEmptySubBlock != NULL) pfnNoteEmptySubBlock();
         // The sub-block's bytes, as GetByte delivers them one by one: copied
         // in runs from the input buffer, with GetByte itself wherever the
         // buffer needs refilling (or the file has ended).

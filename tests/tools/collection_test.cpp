@@ -328,6 +328,7 @@ TEST_F(CollectionTest, TheReportDescribesEveryFileOfTheTable) {
 
     const Json& bad = records.at((in_ / "bad.gif").string());
     EXPECT_EQ(bad["status"], "refused");
+    EXPECT_EQ(bad["verdict"], "refused");
     EXPECT_EQ(bad["output"], nullptr);
     EXPECT_EQ(bad["screen"], nullptr);
     EXPECT_EQ(bad["blocks"], Json::parse(R"([{"type":"signature","offset":0,"length":6,"text":"GIF89a"}])"));
@@ -341,6 +342,7 @@ TEST_F(CollectionTest, TheReportDescribesEveryFileOfTheTable) {
     // The truncated file: its image cut short, the three reports at the end.
     const Json& cut = records.at((in_ / "cut.gif").string());
     EXPECT_EQ(cut["status"], "accepted");
+    EXPECT_EQ(cut["verdict"], "damaged");
     EXPECT_EQ(cut["size"], cutSize_);
     const Json& image = cut["blocks"][3];
     EXPECT_EQ(image["type"], "image");
@@ -357,6 +359,8 @@ TEST_F(CollectionTest, TheReportDescribesEveryFileOfTheTable) {
     // code-size byte that the decoder refused.
     const Json& late = records.at((in_ / "late.gif").string());
     EXPECT_EQ(late["status"], "accepted");
+    EXPECT_EQ(late["verdict"], "damaged");
+    EXPECT_EQ(records.at((in_ / "A.GIF").string())["verdict"], "valid");
     ASSERT_EQ(late["blocks"].size(), 6u) << late.dump();
     EXPECT_EQ(late["blocks"][3]["offset"], firstImageAt_);
     EXPECT_EQ(late["blocks"][3]["length"], secondImageAt_ - firstImageAt_);
@@ -598,7 +602,7 @@ TEST_F(CollectionTest, InfoDescribesAFileAsText) {
                            ": GIF Decoder Error: Bad Code Size - 9 < sCodeSize < 2\n"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("  accepted, 1 report, decoded in "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  accepted, damaged, 1 report, decoded in "), std::string::npos) << run.out;
 }
 
 // A file of 16 GB of stray zeros after its header (sparse, so it costs no
@@ -617,6 +621,7 @@ TEST_F(CollectionTest, AFileThatTakesTooLongOrAWorkerThatDiesIsRecordedAndTheBat
     EXPECT_TRUE(fs::exists(out_ / "A.png"));
     std::map<std::string, Json> records = Records(report);
     EXPECT_EQ(records.at(fifo.string())["status"], "timed out");
+    EXPECT_EQ(records.at(fifo.string())["verdict"], "skipped");
     EXPECT_EQ(records.at(fifo.string())["error"], "not finished within 0.5 s");
 
     const pid_t parent = Start({"-j", "1", fifo.string(), (in_ / "A.GIF").string(), "--out", out_.string(), "--force",
@@ -692,6 +697,7 @@ TEST_F(CollectionTest, AFileThatCannotBeOpenedIsRecordedSayingWhy) {
     EXPECT_TRUE(Tree(out_).empty());
     const Json record = Records(report).at(path.string());
     EXPECT_EQ(record["status"], "refused");
+    EXPECT_EQ(record["verdict"], "unreadable");
     EXPECT_EQ(record["screen"], nullptr);
     EXPECT_EQ(record["blocks"], Json::array());
     std::string programName = "C:" + path.string();
@@ -724,6 +730,125 @@ TEST_F(CollectionTest, AFileComesOutTheSameAfterOthersAsAlone) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile(out_ / "b-victim.ppm"), ReadFile(scratch_ / "alone.ppm"));
 }
+
+// Each kind of verdict and of departure on a small file of its own: what the
+// program draws by its own rules, read off the description, with its image.
+TEST_F(CollectionTest, EveryRecordHasAVerdictAndTheDeparturesOfItsPicture) {
+    const fs::path folder = dir_.path() / "kinds";
+    fs::create_directories(folder);
+    const std::vector<Rgb> map = Map4();
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* verdict;
+        Json departures;
+    };
+    std::vector<Case> cases;
+    const auto add = [&](const char* name, const GifWriter& gif, const char* verdict, const char* departures) {
+        cases.push_back({name, gif.Bytes(), verdict, Json::parse(departures)});
+    };
+
+    add("valid", Good(16, 3, false, 1), "valid", "[]");
+    {
+        // 9 pels wide on a screen of 17: its 7 added columns show; 13 wide
+        // at left 2: 2 of its 3 are on the screen.
+        GifWriter clipped;
+        clipped.Header(17, 4, map).Image({.width = 9, .height = 2, .flags = ImageFlags(false, false, 2)});
+        clipped.Pixels(2, TestIndices(18, 4, 2));
+        const size_t second = clipped.Size();
+        clipped.Image({.left = 2, .top = 2, .width = 13, .height = 2, .flags = 0}).Pixels(2, TestIndices(26, 4, 3));
+        clipped.Trailer();
+        cases.push_back({"padding", clipped.Bytes(), "valid",
+                         Json::parse(R"([{"type":"padding_columns_drawn","image":0,"offset":25,"columns":7},
+                                         {"type":"padding_columns_drawn","image":1,"offset":)" +
+                                     std::to_string(second) + R"(,"columns":2}])")});
+    }
+    {
+        // The same picture under a local map of 8 entries, drawn with the global one.
+        GifWriter gif;
+        gif.Header(8, 2, map).Image({.width = 8, .height = 2, .flags = ImageFlags(true, false, 3)});
+        gif.ColorMap(TestMap(3, 9)).Pixels(2, TestIndices(16, 4, 4)).Trailer();
+        add("local-map", gif, "valid", R"([{"type":"local_color_map_ignored","image":0,"offset":25,"entries":8}])");
+    }
+    {
+        const GifWriter whole = Good(40, 30, false, 4);
+        GifWriter cut;
+        cut.Raw(whole.Truncated(whole.Size() / 2));
+        add("cut-short", cut, "damaged", R"([{"type":"image_cut_short_not_drawn","image":0,"offset":25}])");
+    }
+    {
+        // 4 x 1 pels in sub-blocks of one byte with an empty one between:
+        // the decoder takes the byte left over and reads on.
+        GifWriter gif;
+        gif.Header(8, 1, map).Image({.width = 4, .height = 1, .flags = 0}).Raw({2, 1, 0x8C, 0, 1, 0x53, 0}).Trailer();
+        add("count-0", gif, "valid",
+            R"([{"type":"data_read_past_count_0_block","image":0,"offset":25,"count":1,"at":38},
+                {"type":"padding_columns_drawn","image":0,"offset":25,"columns":4}])");
+    }
+    {
+        GifWriter gif;
+        gif.Header(8, 2, map).Image({.width = 8, .height = 2, .flags = 0}).Raw({1, 2, 0x0C, 0x05, 0}).Trailer();
+        add("code-size-1", gif, "damaged", R"([{"type":"code_size_1_refused","image":0,"offset":25}])");
+        GifWriter eleven;
+        eleven.Header(8, 2, map).Image({.width = 8, .height = 2, .flags = 0}).Raw({11, 0}).Trailer();
+        add("code-size-11", eleven, "damaged", "[]");
+    }
+    {
+        // Data for 1 line of 4, and for 3 lines of an interlaced 10 (rows 0,
+        // 8 and 4): the other 3 and 7 keep colour 0.
+        GifWriter plain;
+        plain.Header(8, 4, map).Image({.width = 8, .height = 4, .flags = 0}).Pixels(2, TestIndices(8, 4, 5)).Trailer();
+        add("lines-short", plain, "damaged",
+            R"([{"type":"lines_not_reached_drawn_in_color_0","image":0,"offset":25,"lines":3}])");
+        GifWriter interlaced;
+        interlaced.Header(8, 10, map).Image({.width = 8, .height = 10, .flags = ImageFlags(false, true, 2)});
+        interlaced.Pixels(2, TestIndices(24, 4, 6)).Trailer();
+        add("lines-short-interlaced", interlaced, "damaged",
+            R"([{"type":"lines_not_reached_drawn_in_color_0","image":0,"offset":25,"lines":7}])");
+    }
+    {
+        GifWriter stray = Good(8, 2, false, 7);
+        std::vector<uint8_t> bytes = stray.Bytes();
+        bytes.insert(bytes.end() - 1, {0x0D, 0x0A});
+        cases.push_back({"stray", bytes, "damaged", Json::array()});
+        GifWriter untrailed;
+        untrailed.Raw(Good(8, 2, false, 8).Truncated(Good(8, 2, false, 8).Size() - 1));
+        add("no-trailer", untrailed, "damaged", "[]");
+    }
+    {
+        GifWriter other;
+        other.Signature("GIF89a").Screen({.width = 1, .height = 1}).Trailer();
+        add("gif89a", other, "refused", "[]");
+        // No bitmap for a screen of no pels, and nothing to draw on.
+        GifWriter empty;
+        empty.Header(0, 4, map).Image({.width = 9, .height = 2, .flags = ImageFlags(true, false, 1)});
+        empty.ColorMap(TestMap(1, 3)).Pixels(2, TestIndices(18, 4, 2)).Trailer();
+        add("no-bitmap", empty, "valid", R"([{"type":"local_color_map_ignored","image":0,"offset":25,"entries":2}])");
+    }
+
+    for (const Case& c : cases) ASSERT_TRUE(SaveBytes((folder / (std::string(c.name) + ".gif")).string(), c.bytes));
+    const fs::path report = dir_.path() / "r.jsonl";
+    Decode({folder.string(), "--report", report.string()});
+    const std::map<std::string, Json> records = Records(report);
+    ASSERT_EQ(records.size(), cases.size());
+    for (const Case& c : cases) {
+        const Json& record = records.at((folder / (std::string(c.name) + ".gif")).string());
+        EXPECT_EQ(record["verdict"], c.verdict) << c.name << ": " << record.dump();
+        EXPECT_EQ(record["departures"], c.departures) << c.name << ": " << record.dump();
+    }
+
+    // --info says the same under each image.
+    const ToolRun info = Decode({"--info", (folder / "local-map.gif").string(), (folder / "cut-short.gif").string()});
+    EXPECT_NE(info.out.find("\n              departs: drawn with the global colour map: its local one (8 entries) is "
+                            "read past\n"),
+              std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("\n              departs: not drawn: the end of the file cut it short\n"), std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("  accepted, valid, 0 reports"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("  accepted, damaged, 3 reports"), std::string::npos) << info.out;
+}
+
 
 // Each signal that stops a run from outside (a hang-up, Ctrl-C, Ctrl-\, kill),
 // sent to the whole job as a terminal sends it, while a large picture is being

@@ -3,6 +3,9 @@
 // so that the reader's position is that count less what the buffer still
 // holds; the block loop's hook says where each block begins, and the image
 // state and bExtFunctionCode say what the block was once the next one begins.
+// How each image was drawn is read off the same state: the image decoder's
+// result, the line index it left, the code-size byte it refused, and the
+// empty sub-blocks it read past.
 #include "tools/collection/description.h"
 
 #include <algorithm>
@@ -63,6 +66,25 @@ public:
         if (pending_->kind == Kind::trailer) trailerAt_ = at;
     }
 
+    // The image decoder has returned with `result` for the image just begun;
+    // the reader stood at `start`, its code-size byte, before.
+    void ImageDone(USHORT result, uint64_t start) {
+        if (!pending_ || pending_->kind != Kind::image) return;
+        BlockInfo& image = *pending_;
+        image.drawn = result != 0 && hMasterBitmap != 0;
+        if (image.drawn) image.linesNotReached = LinesNotReached();
+        const SHORT cOffset = cDiskInOff;
+        if (result == 0 && ReaderPosition() == start + 1 && cOffset >= 1 && cOffset <= cDiskInCnt) {
+            const int codeSize = DiskInputBuffer[cOffset - 1];
+            if (codeSize < 2 || codeSize > 9) image.refusedCodeSize = codeSize;
+        }
+    }
+
+    void NoteEmptySubBlock() {
+        if (!pending_ || pending_->kind != Kind::image) return;
+        if (pending_->emptySubBlocks++ == 0) pending_->firstEmptySubBlockAt = ReaderPosition() - 1;
+    }
+
     // After the data stream has ended, at the trailer or the end of the file.
     void End(uint64_t fileSize) {
         const uint64_t end = ReaderPosition();
@@ -95,9 +117,27 @@ private:
             block.localColorMap = bLocalColorMapFollows != 0;
             block.bitsPerPixel = sImageBitsPerPixel;
             block.mapEntries = block.localColorMap ? 1 << sImageBitsPerPixel : 0;
+            block.paddingColumns = sNumBytesToAdd;
         } else if (block.kind == Kind::extension && block.length >= 2) {
             block.functionCode = bExtFunctionCode;
         }
+    }
+
+    // The lines the decoder left unstored, from where its line index stands:
+    // the rest of the current pass and every later pass's.
+    static int LinesNotReached() {
+        const int height = sImageHeight;
+        int line = sCurrentLine;
+        if (line < 0) return 0;
+        if (bInterlacedImage == 0) return line + 1;
+        static constexpr int kStep[] = {8, 8, 4, 2};
+        static constexpr int kFirstRow[] = {0, 4, 2, 1};
+        int lines = 0;
+        for (int pass = std::clamp<int>(sPassNumber, 1, 4); pass <= 4; ++pass) {
+            if (line >= 0) lines += line / kStep[pass - 1] + 1;
+            if (pass < 4) line = height - 1 - kFirstRow[pass];
+        }
+        return lines;
     }
 
     void Flush() {
@@ -116,6 +156,20 @@ BlockTracker* gTracker = nullptr;
 
 void NoteBlock() {
     if (gTracker != nullptr) gTracker->NoteByte(bCurrentByte);
+}
+
+void NoteEmptySubBlock() {
+    if (gTracker != nullptr) gTracker->NoteEmptySubBlock();
+}
+
+// The image decoder the block loop had, observed.
+PFNDECODEIMAGE gDecodeImage = nullptr;
+
+USHORT DecodeImageObserved(HWND hWnd) {
+    const uint64_t start = ReaderPosition();
+    const USHORT result = gDecodeImage(hWnd);
+    if (gTracker != nullptr) gTracker->ImageDone(result, start);
+    return result;
 }
 
 // The header as ProcessHeader left it: the signature bytes in
@@ -177,6 +231,9 @@ Described DescribeGifFile(const std::string& path, DescriptionSink& sink, bool w
             gReads.fetch_add(1, std::memory_order_relaxed);
         });
         pfnNoteBlock = NoteBlock;
+        pfnNoteEmptySubBlock = NoteEmptySubBlock;
+        gDecodeImage = pfnDecodeImage;
+        pfnDecodeImage = DecodeImageObserved;
         return true;
     }();
     (void)installed;

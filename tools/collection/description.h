@@ -45,6 +45,13 @@ struct BlockInfo {
     uint64_t bytesAfter = 0;
     // image or extension that the end of the file cut short
     bool cutShort = false;
+    // image: how the decoder drew it (never part of the block's own description)
+    int paddingColumns = 0;        // columns added at its right to reach a multiple of 8
+    bool drawn = false;            // decoded to its ending code and copied onto a master bitmap
+    int linesNotReached = 0;       // lines of a drawn image that its data did not reach
+    std::optional<int> refusedCodeSize;  // the code-size byte, when the decoder refused it
+    uint64_t emptySubBlocks = 0;   // sub-blocks of count 0 that the decoder read past
+    uint64_t firstEmptySubBlockAt = 0;
 };
 
 struct ReportInfo {

@@ -60,6 +60,41 @@ Json BlockJson(const BlockInfo& block) {
     return json;
 }
 
+Json DepartureJson(const Departure& departure) {
+    Json json = {{"type", DepartureName(departure.kind)}, {"image", departure.image}, {"offset", departure.offset}};
+    switch (departure.kind) {
+    case Departure::Kind::localColorMapIgnored: json["entries"] = departure.count; break;
+    case Departure::Kind::paddingColumnsDrawn: json["columns"] = departure.count; break;
+    case Departure::Kind::dataReadPastCount0Block:
+        json["count"] = departure.count;
+        json["at"] = departure.at;
+        break;
+    case Departure::Kind::linesNotReachedDrawnInColor0: json["lines"] = departure.count; break;
+    case Departure::Kind::imageCutShortNotDrawn:
+    case Departure::Kind::codeSize1Refused: break;
+    }
+    return json;
+}
+
+// As --info shows it, under its image.
+std::string DepartureText(const Departure& departure) {
+    const std::string count = std::to_string(departure.count);
+    switch (departure.kind) {
+    case Departure::Kind::localColorMapIgnored:
+        return "drawn with the global colour map: its local one (" + count + " entries) is read past";
+    case Departure::Kind::paddingColumnsDrawn:
+        return count + " column" + (departure.count == 1 ? "" : "s") + " at its right drawn in the background colour";
+    case Departure::Kind::imageCutShortNotDrawn: return "not drawn: the end of the file cut it short";
+    case Departure::Kind::dataReadPastCount0Block:
+        return "its data read on past " + count + " empty sub-block" + (departure.count == 1 ? "" : "s") +
+               ", the first at " + std::to_string(departure.at);
+    case Departure::Kind::codeSize1Refused: return "not drawn: its code size of 1 is refused";
+    case Departure::Kind::linesNotReachedDrawnInColor0:
+        return count + " line" + (departure.count == 1 ? "" : "s") + " its data did not reach drawn in colour 0";
+    }
+    return "";
+}
+
 std::string Hex(uint32_t rgb) {
     char text[8];
     std::snprintf(text, sizeof text, "#%06" PRIX32, rgb & 0xFFFFFF);
@@ -127,16 +162,24 @@ void JsonRecord::Screen(const ScreenInfo& screen) {
         json["background_rgb"] = nullptr;
     }
     screen_ = Dump(json);
+    assessment_.Screen(screen);
 }
 
-void JsonRecord::Block(const BlockInfo& block) { blocks_.Add(Dump(BlockJson(block))); }
+void JsonRecord::Block(const BlockInfo& block) {
+    blocks_.Add(Dump(BlockJson(block)));
+    for (const Departure& departure : assessment_.Block(block)) departures_.Add(Dump(DepartureJson(departure)));
+}
 
 void JsonRecord::Report(const ReportInfo& report) {
+    assessment_.Report();
     reports_.Add(Dump(Json{{"title", report.title}, {"text", report.text}, {"offset", report.offset}}));
 }
 
 int JsonRecord::Write(std::FILE* out, const RecordFacts& facts) {
-    Json head = {{"path", facts.path}, {"size", facts.size}, {"status", facts.status}};
+    Json head = {{"path", facts.path},
+                 {"size", facts.size},
+                 {"status", facts.status},
+                 {"verdict", facts.verdict ? *facts.verdict : assessment_.Verdict(facts.status)}};
     head["output"] = facts.output ? Json(*facts.output) : Json(nullptr);
     if (facts.outputStatus) head["output_status"] = *facts.outputStatus;
     if (facts.error) head["error"] = *facts.error;
@@ -150,6 +193,8 @@ int JsonRecord::Write(std::FILE* out, const RecordFacts& facts) {
     if (const int error = blocks_.CopyTo(out)) return error;
     if (const int error = put("],\"reports\":[")) return error;
     if (const int error = reports_.CopyTo(out)) return error;
+    if (const int error = put("],\"departures\":[")) return error;
+    if (const int error = departures_.CopyTo(out)) return error;
     Json tail = {{"decode_ms", facts.decodeMilliseconds ? Json(*facts.decodeMilliseconds) : Json(nullptr)}};
     text = Dump(tail);
     text[0] = ',';
@@ -160,6 +205,8 @@ void JsonRecord::Clear() {
     screen_ = "null";
     blocks_.Clear();
     reports_.Clear();
+    departures_.Clear();
+    assessment_.Clear();
 }
 
 std::string EscapeLine(const std::string& text) {
@@ -190,6 +237,7 @@ void TextDescription::Start(const std::string& path, uint64_t size) {
     std::fprintf(out_, "%s: %" PRIu64 " bytes\n", EscapeLine(path).c_str(), size);
     waiting_.clear();
     reportCount_ = 0;
+    assessment_.Clear();
 }
 
 void TextDescription::Screen(const ScreenInfo& screen) {
@@ -198,6 +246,7 @@ void TextDescription::Screen(const ScreenInfo& screen) {
                  screen.backgroundIndex);
     if (screen.backgroundRgb) std::fprintf(out_, " (%s)", Hex(*screen.backgroundRgb).c_str());
     std::fputc('\n', out_);
+    assessment_.Screen(screen);
 }
 
 void TextDescription::Block(const BlockInfo& block) {
@@ -237,10 +286,13 @@ void TextDescription::Block(const BlockInfo& block) {
         break;
     case Kind::endOfFile: std::fprintf(out_, "end of the file, no trailer\n"); break;
     }
+    for (const Departure& departure : assessment_.Block(block))
+        std::fprintf(out_, "              departs: %s\n", DepartureText(departure).c_str());
     FlushReports(block.offset + block.length);
 }
 
 void TextDescription::Report(const ReportInfo& report) {
+    assessment_.Report();
     ++reportCount_;
     waiting_.push_back(report);
 }
@@ -260,7 +312,7 @@ void TextDescription::FlushReports(uint64_t end) {
 
 void TextDescription::Finish(const RecordFacts& facts) {
     FlushReports();
-    std::fprintf(out_, "  %s", facts.status.c_str());
+    std::fprintf(out_, "  %s, %s", facts.status.c_str(), facts.verdict ? facts.verdict->c_str() : assessment_.Verdict(facts.status));
     if (facts.output) std::fprintf(out_, ", %s %s", facts.outputStatus.value_or("").c_str(), EscapeLine(*facts.output).c_str());
     if (facts.error) std::fprintf(out_, ", %s", EscapeLine(*facts.error).c_str());
     std::fprintf(out_, ", %zu report%s", reportCount_, reportCount_ == 1 ? "" : "s");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/collection/description.h"
+#include "tools/collection/verdict.h"
 
 namespace kelvo::collection {
 
@@ -25,6 +26,7 @@ struct RecordFacts {
     std::optional<std::string> outputStatus;  // "written", "kept" (it was there already), "failed"
     std::optional<std::string> error;   // why no picture was written, or why the file was not finished
     std::optional<double> decodeMilliseconds;
+    std::optional<std::string> verdict;  // in place of the one the description gives
 };
 
 // Comma-separated JSON texts, kept in memory up to a limit and in an unnamed
@@ -66,6 +68,8 @@ private:
     std::string screen_ = "null";
     SpillList blocks_;
     SpillList reports_;
+    SpillList departures_;
+    Assessment assessment_;
 };
 
 class TextDescription final : public DescriptionSink {
@@ -86,6 +90,7 @@ private:
     // block it arose in.
     std::vector<ReportInfo> waiting_;
     size_t reportCount_ = 0;
+    Assessment assessment_;
 };
 
 // Every line a person or a script reads: backslash, tab, newline and carriage
