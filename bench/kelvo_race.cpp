@@ -217,7 +217,10 @@ bool RaceFiles(Race& race, const std::vector<BenchFile>& files, double goalOfWuf
             }
         }
 
-        for (int round = 0; round < race.runs; ++round) {
+        // A file of a few milliseconds gets five times the rounds: its median
+        // would otherwise move with every burst of the machine's load.
+        const int rounds = file.Megapixels() < 2 ? 5 * race.runs : race.runs;
+        for (int round = 0; round < rounds; ++round) {
             for (size_t k = 0; k < programs.size(); ++k) {
                 const size_t p = (k + static_cast<size_t>(round)) % programs.size();
                 const auto run = RunOnce(programs[p].path, file.path, outputs[p], race.cpu);

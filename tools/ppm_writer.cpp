@@ -1,5 +1,6 @@
 #include "tools/ppm_writer.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +49,37 @@ bool WriteAll(std::FILE* out, const unsigned char* data, size_t size) {
     return true;
 }
 
+// The chunk: a larger one straight from the kernel with all its pages made
+// at once (one system call instead of a page fault for each 4 KiB), a small
+// one from the heap.
+class Chunk {
+public:
+    explicit Chunk(size_t size) : size_(size) {
+        if (size_ >= kMappedBytes) {
+            void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (p != MAP_FAILED) {
+                data_ = static_cast<unsigned char*>(p);
+                return;
+            }
+        }
+        heap_ = std::make_unique_for_overwrite<unsigned char[]>(size_);
+        data_ = heap_.get();
+    }
+    ~Chunk() {
+        if (!heap_) ::munmap(data_, size_);
+    }
+    Chunk(const Chunk&) = delete;
+    Chunk& operator=(const Chunk&) = delete;
+
+    unsigned char* get() const { return data_; }
+
+private:
+    static constexpr size_t kMappedBytes = size_t{64} << 10;
+    size_t size_;
+    std::unique_ptr<unsigned char[]> heap_;
+    unsigned char* data_ = nullptr;
+};
+
 // The header and then whole rows, as many as fit a chunk (at least one: a row
 // is at most 32767 pels), each chunk in one write.
 template <typename MakeRow>
@@ -61,7 +93,7 @@ bool WriteChunks(std::FILE* out, int width, int height, const MakeRow& makeRow) 
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     const auto rows = static_cast<size_t>(height);
     const size_t chunkRows = std::min(std::max<size_t>(1, kChunkBytes / rowBytes), rows);
-    const auto chunk = std::make_unique_for_overwrite<unsigned char[]>(headerBytes + chunkRows * rowBytes);
+    const Chunk chunk(headerBytes + chunkRows * rowBytes);
     std::memcpy(chunk.get(), header, headerBytes);
     size_t start = headerBytes;  // where this chunk's first row goes
     for (size_t y = 0; y < rows;) {

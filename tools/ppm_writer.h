@@ -2,8 +2,8 @@
 // rows are made three bytes a pel into one chunk of a quarter of a megabyte
 // at a time (small enough that a picture of a megabyte or two does not fault
 // in a larger buffer than it fills, large enough that a 4000 x 3000 one takes
-// no longer), the header in front of the first, and each chunk goes out in
-// one write. kelvo-decode and the benchmark's rival programs write through it alike.
+// no longer; from 64 KiB up its pages are all made by one system call), the
+// header in front of the first, and each chunk goes out in one write. kelvo-decode and the benchmark's rival programs write through it alike.
 #pragma once
 
 #include <cstddef>
