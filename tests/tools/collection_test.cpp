@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -34,6 +35,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/gif_writer.h"
+#include "tools/collection/memory_budget.h"
 #include "support/oracle_corpus.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
@@ -1047,8 +1049,8 @@ TEST_F(CollectionTest, AFullDiskIsSaidSoAndLeavesNothingHalfWritten) {
 }
 
 // The first write that finds no space ends the run: one message with the
-// cause, status 1, the records of the files finished so far, and only whole
-// pictures on the disk.
+// cause, status 1, a record of every file finished (each picture there has
+// one), and only whole pictures on the disk.
 TEST_F(CollectionTest, TheFirstFullDiskEndsTheRun) {
     const fs::path sources = dir_.path() / "many", disk = dir_.path() / "disk", report = dir_.path() / "r.jsonl";
     fs::create_directories(sources);
@@ -1077,34 +1079,36 @@ TEST_F(CollectionTest, TheFirstFullDiskEndsTheRun) {
         written += record["output_status"] == "written";
         failed += record["output_status"] == "failed";
     }
+    // The file that met the full disk, and those the other worker had in hand.
     EXPECT_GE(written, 1u);
-    EXPECT_EQ(failed, 1u);
+    EXPECT_GE(failed, 1u);
+    EXPECT_EQ(written + failed, records.size());
     const std::map<std::string, std::string> pictures = Tree(disk / "out");
     EXPECT_EQ(pictures.size(), written);
     for (const auto& [name, bytes] : pictures) EXPECT_EQ(bytes.size(), 15u + 200 * 200 * 3) << name;
     EXPECT_EQ(DotNames(disk / "out"), std::set<std::string>{});
 }
 
-// A file of many blocks on a screen of 2048 x 2048 pels (16 MiB of master
+// A file of many blocks on a screen of 1024 x 1024 pels (4 MiB of master
 // bitmap), which takes a while to decode.
 GifWriter SlowOnALargeScreen() {
     GifWriter slow;
-    slow.Header(2048, 2048, Map4());
+    slow.Header(1024, 1024, Map4());
     for (size_t i = 0; i < kManyExtensions; ++i) slow.Raw({0x21, 0xFE, 0x00});
     slow.Trailer();
     return slow;
 }
 
-// Two workers and a budget of 24 MiB: the second file's 16 MiB wait until the
-// first has given its back, so its picture comes after the first's. A worker
-// killed for its time gives back what it held: the first file here never ends
-// (its data past the header are 16 GiB of zeros). A file of 8192 x 8192 pels
-// (256 MiB) cannot fit even alone and is refused saying so.
-TEST_F(CollectionTest, AWorkerWaitsForMemoryAndAFileThatCannotFitIsRefused) {
+// Two workers and a budget of 6 MiB for two files of 4 MiB each: one waits
+// for the other's memory, which a worker killed for its time gives back too
+// (the first file here then never ends: its data past the header are 16 GiB
+// of zeros). A file of 8192 x 8192 pels (256 MiB) cannot fit even alone and is
+// refused saying so.
+TEST_F(CollectionTest, FilesShareTheMemoryBudgetAndOneThatCannotFitIsRefused) {
     const fs::path files = dir_.path() / "files", report = dir_.path() / "r.jsonl";
     fs::create_directories(files);
     GifWriter second;
-    second.Header(2048, 2048, Map4()).Trailer();
+    second.Header(1024, 1024, Map4()).Trailer();
     ASSERT_TRUE(second.Save((files / "b.gif").string()));
     ASSERT_TRUE(Big().Save((files / "c.gif").string()));
     const fs::path first = files / "a.gif";
@@ -1118,18 +1122,18 @@ TEST_F(CollectionTest, AWorkerWaitsForMemoryAndAFileThatCannotFitIsRefused) {
         {"the first is killed",
          [&] {
              GifWriter endless;
-             endless.Header(2048, 2048, Map4());
+             endless.Header(1024, 1024, Map4());
              ASSERT_TRUE(SaveBytes(first.string(), endless.Truncated(endless.Size())));
              fs::resize_file(first, uint64_t{16} << 30);
          },
-         {"--timeout", "0.5"},
+         {"--timeout", "2"},
          "timed out"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(out_);
         c.write();
-        std::vector<std::string> arguments = {"-j", "2", "--memory", "24M", files.string(), "--out", out_.string(),
+        std::vector<std::string> arguments = {"-j", "2", "--memory", "6M", files.string(), "--out", out_.string(),
                                               "--format", "ppm", "--report", report.string()};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const ToolRun run = Decode(arguments);
@@ -1137,16 +1141,73 @@ TEST_F(CollectionTest, AWorkerWaitsForMemoryAndAFileThatCannotFitIsRefused) {
         const std::map<std::string, Json> records = Records(report);
         EXPECT_EQ(records.at(first.string())["status"], c.firstStatus);
         EXPECT_EQ(records.at((files / "b.gif").string())["status"], "accepted");
-        EXPECT_EQ(fs::file_size(out_ / "b.ppm"), 17u + 2048 * 2048 * 3);
-        if (fs::exists(out_ / "a.ppm")) {
-            EXPECT_GE(Modified(out_ / "b.ppm"), Modified(out_ / "a.ppm"));
-        }
+        EXPECT_EQ(fs::file_size(out_ / "b.ppm"), 17u + 1024 * 1024 * 3);
         const Json& refused = records.at((files / "c.gif").string());
         EXPECT_EQ(refused["status"], "no bitmap");
-        EXPECT_EQ(refused["error"], "its picture needs 256 MiB, more than the memory budget of 24 MiB");
+        EXPECT_EQ(refused["error"], "its picture needs 256 MiB, more than the memory budget of 6.0 MiB");
         ASSERT_EQ(refused["reports"].size(), 1u);
         EXPECT_EQ(refused["reports"][0]["text"], "Not enough memory for a picture of 8192 x 8192 pels");
         EXPECT_FALSE(fs::exists(out_ / "c.ppm"));
+    }
+}
+
+// Waits up to two seconds for a byte from the pipe; whether one came.
+bool Signalled(int fd, int milliseconds = 2000) {
+    pollfd ready{fd, POLLIN, 0};
+    char byte;
+    return poll(&ready, 1, milliseconds) == 1 && read(fd, &byte, 1) == 1;
+}
+
+// A process that reserves `bytes` in `place`, says so on the pipe, and then
+// holds them until it is killed.
+pid_t Reserving(collection::MemoryBudget& budget, uint32_t place, uint64_t bytes, int signal) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const bool got = budget.Reserve(place, bytes);
+        if (write(signal, got ? "y" : "n", 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    return pid;
+}
+
+// The budget the worker processes share: a reservation that does not fit
+// waits, in the order the waits began, until what it needs is given back (as
+// the parent gives back what a killed worker held); one past the whole budget
+// is refused at once.
+TEST(MemoryBudgetTest, AReservationWaitsItsTurnForRoom) {
+    int error = 0;
+    const std::unique_ptr<collection::MemoryBudget> budget = collection::MemoryBudget::Create(100, 3, &error);
+    ASSERT_TRUE(budget) << strerror(error);
+    EXPECT_FALSE(budget->Reserve(1, 101));
+    ASSERT_TRUE(budget->Reserve(1, 60));
+    int pipes[2][2];
+    ASSERT_EQ(pipe(pipes[0]), 0);
+    ASSERT_EQ(pipe(pipes[1]), 0);
+    // 60 more do not fit: the first waits.
+    const pid_t first = Reserving(*budget, 2, 60, pipes[0][1]);
+    for (int i = 0; i < 200 && !budget->Waiting(2); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(budget->Waiting(2));
+    // 30 would fit beside the 60 held, but wait behind the first.
+    const pid_t second = Reserving(*budget, 3, 30, pipes[1][1]);
+    for (int i = 0; i < 200 && !budget->Waiting(3); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(budget->Waiting(3));
+    EXPECT_FALSE(Signalled(pipes[0][0], 100));
+    EXPECT_FALSE(Signalled(pipes[1][0], 0));
+    budget->Release(1);
+    EXPECT_TRUE(Signalled(pipes[0][0]));
+    EXPECT_TRUE(Signalled(pipes[1][0]));
+    // The first is killed holding its 60; once they are given back they are there again.
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    EXPECT_FALSE(budget->Waiting(2));
+    budget->Release(2);
+    EXPECT_TRUE(budget->Reserve(1, 70));
+    kill(second, SIGKILL);
+    waitpid(second, nullptr, 0);
+    for (auto& ends : pipes) {
+        close(ends[0]);
+        close(ends[1]);
     }
 }
 

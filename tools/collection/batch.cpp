@@ -219,7 +219,7 @@ int RunBatch(int argc, char** argv) {
     std::vector<Outcome> outcomes(plan.pictures.size());
     size_t failedWrites = 0, done = 0;
     int spoolError = 0;  // the first description that could not be spooled
-    bool reportFailureSaid = false;
+    bool reportFailureSaid = false, noSpaceSaid = false;
     const std::string stops = "; the run stops here, the pictures written so far are complete";
 
     auto onResult = [&](const FileResult& result) {
@@ -233,7 +233,8 @@ int RunBatch(int argc, char** argv) {
         outcome.length = result.spoolLength;
         outcome.done = true;
         ++done;
-        if (spoolError == 0 && IsNoSpace(result.spoolError)) {
+        if (spoolError == 0 && IsNoSpace(result.spoolError) && !noSpaceSaid) {
+            noSpaceSaid = true;
             progress.Clear();
             Complain("cannot write the report " + *options.report + ": " + strerror(result.spoolError) + stops);
             reportFailureSaid = true;
@@ -260,7 +261,10 @@ int RunBatch(int argc, char** argv) {
         if (result.output == OutputStatus::failed) {
             ++failedWrites;
             progress.Clear();
-            Complain(picture.source + ": " + result.error + (IsNoSpace(result.writeError) ? stops : ""));
+            // Out of space, the files still in hand fail alike: one message says it.
+            const bool noSpace = IsNoSpace(result.writeError);
+            if (!noSpace || !noSpaceSaid) Complain(picture.source + ": " + result.error + (noSpace ? stops : ""));
+            noSpaceSaid |= noSpace;
         }
         progress.Done(picture.size);
     };

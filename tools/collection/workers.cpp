@@ -142,7 +142,10 @@ public:
         if (workers_.empty() && total > 0) return RunEnd::stopped;
         for (Worker& worker : workers_) Give(worker);
 
-        while (finished_ < total) {
+        // Out of space, the files in hand are finished (their records kept)
+        // and no more are handed out.
+        while (outOfSpace_ ? std::any_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.job.has_value(); })
+                           : finished_ < total) {
             if (gStopSignal != 0) {
                 StopAll();
                 return RunEnd::stopped;
@@ -169,11 +172,7 @@ public:
                 if (ReadAll(worker.fd, &result, sizeof result)) {
                     Finish(result);
                     // Space has run out: what is still to write would meet it again.
-                    if (IsNoSpace(result.writeError) || IsNoSpace(result.spoolError)) {
-                        worker.job.reset();
-                        StopAll();
-                        return RunEnd::noSpace;
-                    }
+                    outOfSpace_ |= IsNoSpace(result.writeError) || IsNoSpace(result.spoolError);
                     Give(worker);
                 } else {
                     int status = 0;
@@ -207,7 +206,7 @@ public:
         for (Worker& worker : workers_) close(worker.fd);
         for (Worker& worker : workers_) waitpid(worker.pid, nullptr, 0);
         workers_.clear();
-        return RunEnd::finished;
+        return outOfSpace_ ? RunEnd::noSpace : RunEnd::finished;
     }
 
 private:
@@ -215,11 +214,12 @@ private:
         return {plan_.pictures[index].device, plan_.pictures[index].inode};
     }
 
-    bool JobsLeft() const { return next_ < plan_.pictures.size() || !deferred_.empty(); }
+    bool JobsLeft() const { return !outOfSpace_ && (next_ < plan_.pictures.size() || !deferred_.empty()); }
 
     // The next file in order whose file no other worker has open; files
     // passed over wait their turn.
     std::optional<uint32_t> NextJob() {
+        if (outOfSpace_) return std::nullopt;
         for (auto at = deferred_.begin(); at != deferred_.end(); ++at) {
             if (!busy_.contains(Identity(*at))) {
                 const uint32_t index = *at;
@@ -312,6 +312,7 @@ private:
     std::vector<uint32_t> deferred_;
     std::set<std::pair<uint64_t, uint64_t>> busy_;
     size_t finished_ = 0;
+    bool outOfSpace_ = false;
 };
 
 }  // namespace

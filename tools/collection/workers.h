@@ -75,10 +75,11 @@ enum class RunEnd { finished, stopped, noSpace };
 
 // Runs every file of the plan; `onResult` is called in the parent once for
 // each file, in the order they finish; `onIdle` between waits (at most
-// `idleEvery` apart). Stopped when a stop signal came, noSpace after the
-// first result whose picture or description could not be written for want
-// of space: the workers are then stopped and their unfinished pictures
-// removed, and the files not handed back have no result.
+// `idleEvery` apart). Stopped when a stop signal came: the workers are then
+// stopped and their unfinished pictures removed. NoSpace after the first
+// result whose picture or description could not be written for want of
+// space: no file is handed out after it, the files in hand are finished, and
+// the files never handed out have no result.
 RunEnd RunWorkers(const Plan& plan, const std::function<void(const FileResult&)>& onResult,
                 const std::function<void()>& onIdle, const std::function<double()>& idleEvery);
 
