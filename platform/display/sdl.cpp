@@ -8,7 +8,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -76,6 +79,8 @@ private:
     void ReportResize(const ResizeSettling::Held& held);
     void ReleaseResize(WindowId id);
     bool ReleaseDueResizes();
+    void HoldKeyboardUntilFocused(WindowId id, SdlWindow& w);
+    void ReleaseHeldKeyboard();
     // The window's lower edge as the platform counts it, up from the
     // desktop's bottom.
     int BottomOf(const SdlWindow& w) const { return desktop_.cy - w.top - w.height; }
@@ -95,6 +100,13 @@ private:
     // offers no shared memory.
     std::unique_ptr<SharedImage> shared_;
     bool sharedTried_ = false;
+    // Under Xwayland, the window activated before the compositor gave it the
+    // input focus holds the keyboard until it comes, so that no key typed
+    // meanwhile is lost; the hold ends at the latest at holdEnds_.
+    static constexpr std::chrono::seconds kHoldLimit{3};
+    std::optional<bool> xwayland_;
+    WindowId keyboardHolder_ = 0;
+    std::chrono::steady_clock::time_point holdEnds_;
 };
 
 bool SdlDisplay::Start(std::string* error) {
@@ -104,6 +116,17 @@ bool SdlDisplay::Start(std::string* error) {
     // The plain software surface: no GL to go wrong under Xvfb, and the pels
     // land exactly as presented.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL 2.26's own Wayland windows cannot serve the display (no window
+    // surface without GL, pull-downs without a parent, no focus handed back
+    // after a dialog): where a Wayland session offers Xwayland, the viewer
+    // uses it and says so once.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* x = SDL_getenv("DISPLAY");
+    const bool xAvailable = x != nullptr && x[0] != '\0';
+    if (asked != nullptr && SDL_strcasecmp(asked, "wayland") == 0 && xAvailable)
+        std::fprintf(stderr, "%s: native Wayland windows are not supported; using Xwayland on %s\n",
+                     program_invocation_short_name, x);
+    if (xAvailable) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     // A click that activates a window is also a click inside it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -120,6 +143,12 @@ bool SdlDisplay::Start(std::string* error) {
             *error = std::string("cannot open the display: no X or Wayland server (DISPLAY and WAYLAND_DISPLAY name "
                                  "none); SDL offers only the ") +
                      (driver != nullptr ? driver : "no") + " video driver";
+        return false;
+    }
+    if (std::strcmp(driver, "wayland") == 0) {
+        if (error != nullptr)
+            *error = "cannot open the display: native Wayland windows are not supported and DISPLAY names no X "
+                     "server (start Xwayland in the Wayland session)";
         return false;
     }
     if (std::strcmp(driver, "x11") == 0) {
@@ -178,6 +207,7 @@ bool SdlDisplay::DestroyWindow(WindowId window) {
     if (found == windows_.end()) return false;
     SDL_Window* native = found->second.native.get();
     if (!NativeWindowExists(native)) QueueUnmapReport(native);
+    if (keyboardHolder_ == window) ReleaseHeldKeyboard();
     bySdlId_.erase(SDL_GetWindowID(native));
     resizes_.Take(window);
     windows_.erase(found);
@@ -204,6 +234,7 @@ bool SdlDisplay::Show(WindowId window, bool visible) {
     const bool exists = NativeWindowExists(w->native.get());
     if (!visible) {
         w->focusWanted = false;
+        if (keyboardHolder_ == window) ReleaseHeldKeyboard();
         if (!exists) QueueUnmapReport(w->native.get());
         SDL_HideWindow(w->native.get());
         return true;
@@ -266,8 +297,24 @@ bool SdlDisplay::Activate(WindowId window) {
     if (w->kind != WindowKind::PopupMenu) {
         for (auto& [id, other] : windows_) other.focusWanted = false;
         w->focusWanted = !FocusIfViewable(w->native.get());
+        if (!w->focusWanted) HoldKeyboardUntilFocused(window, *w);
     }
     return true;
+}
+
+void SdlDisplay::HoldKeyboardUntilFocused(WindowId id, SdlWindow& w) {
+    if (!xwayland_) xwayland_ = ServerIsXwayland(w.native.get());
+    if (!*xwayland_) return;
+    ReleaseHeldKeyboard();
+    if (!HoldKeyboard(w.native.get())) return;
+    keyboardHolder_ = id;
+    holdEnds_ = std::chrono::steady_clock::now() + kHoldLimit;
+}
+
+void SdlDisplay::ReleaseHeldKeyboard() {
+    if (keyboardHolder_ == 0) return;
+    if (SdlWindow* w = Find(keyboardHolder_)) ReleaseKeyboard(w->native.get());
+    keyboardHolder_ = 0;
 }
 
 // Asked of the server each time (through any window, for its connection):
@@ -370,6 +417,9 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event) {
     // A popup menu never holds the focus, even for the moment SDL lends it.
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         w->focusWanted = false;
+        // SDL reports the focus the program set even where the compositor
+        // puts it back; only another window's focus ends a hold here.
+        if (keyboardHolder_ != id) ReleaseHeldKeyboard();
         if (w->kind != WindowKind::PopupMenu) ready_.push_back({.type = EventType::FocusGained, .window = id});
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -387,6 +437,9 @@ void SdlDisplay::Handle(const SDL_Event& event) {
     }
     if (event.type == SDL_SYSWMEVENT) {
         keys_.SetInFocusChange(IsFocusChange(event.syswm.msg));
+        if (SdlWindow* w = keyboardHolder_ != 0 ? Find(keyboardHolder_) : nullptr;
+            w != nullptr && IsFocusGivenTo(event.syswm.msg, w->native.get()))
+            ReleaseHeldKeyboard();
         return;
     }
     if (event.type != SDL_TEXTINPUT) keys_.Flush(ready_);
@@ -435,6 +488,7 @@ void SdlDisplay::Handle(const SDL_Event& event) {
 void SdlDisplay::Drain() {
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) Handle(event);
+    if (SdlWindow* w = keyboardHolder_ != 0 ? Find(keyboardHolder_) : nullptr) HoldKeyboard(w->native.get());
     // SDL queues a key's text right behind the key; once the queue is empty
     // no text is coming for a key still held.
     keys_.Flush(ready_);
@@ -455,6 +509,10 @@ bool SdlDisplay::Wait(std::chrono::milliseconds timeout) {
     std::optional<std::chrono::milliseconds> wait;
     if (timeout < std::chrono::milliseconds(INT_MAX)) wait = std::max(timeout, std::chrono::milliseconds(0));
     wait = resizes_.Wait(wait);
+    if (keyboardHolder_ != 0) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(holdEnds_ - std::chrono::steady_clock::now());
+        wait = std::clamp(wait.value_or(left), std::chrono::milliseconds(0), std::max(left, std::chrono::milliseconds(0)));
+    }
     SDL_Event event;
     const bool got =
         (wait ? SDL_WaitEventTimeout(&event, static_cast<int>(wait->count())) : SDL_WaitEvent(&event)) == 1;
@@ -462,6 +520,7 @@ bool SdlDisplay::Wait(std::chrono::milliseconds timeout) {
         Handle(event);
         Drain();
     }
+    if (keyboardHolder_ != 0 && std::chrono::steady_clock::now() >= holdEnds_) ReleaseHeldKeyboard();
     const bool resized = ReleaseDueResizes();
     const bool injected = crossThread_.TakeInjected(ready_);
     const bool ready = got || resized || injected || woken_;

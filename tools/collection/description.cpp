@@ -261,6 +261,7 @@ Described DescribeGifFile(const std::string& path, DescriptionSink& sink, bool w
     described.decoded = DecodeGifFile(path, wantPels, report, header);
     described.decodeMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    described.bytesRead = gDelivered.load(std::memory_order_relaxed);
     if (accepted) tracker.End(FileSize(path));
     gTracker = nullptr;
     return described;

@@ -71,6 +71,7 @@ public:
 struct Described {
     DecodedFile decoded;
     double decodeMilliseconds = 0;
+    uint64_t bytesRead = 0;  // what the reader took from the file
 };
 
 // Called once the header of a file is accepted, before the decoder makes its

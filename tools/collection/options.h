@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/collection/picture_file.h"
+#include "tools/collection/selection.h"
 
 namespace kelvo::collection {
 
@@ -21,11 +22,15 @@ struct Options {
     bool overwrite = false;
     bool keepTimes = false;
     std::optional<uint64_t> memory;  // bytes; none: the default budget
-    std::optional<std::string> report;
+    std::optional<std::string> report;  // "-": standard output
     bool info = false;
     bool quiet = false;
     int workers = 0;  // 0: one for each core
     double timeout = 60;
+    std::optional<std::string> filesFrom;  // "-": standard input
+    bool nullSeparated = false;
+    Selection selection;
+    bool dryRun = false;
 };
 
 // Reads the command line into `options`. nullopt when the run goes on; else

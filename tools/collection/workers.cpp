@@ -26,6 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 volatile sig_atomic_t gStopSignal = 0;
+// Set in the parent once a write found no space; see HandOutNoMore.
+bool gHandOutNoMore = false;
 
 void OnStopSignal(int signal) { gStopSignal = signal; }
 
@@ -171,8 +173,6 @@ public:
                 FileResult result;
                 if (ReadAll(worker.fd, &result, sizeof result)) {
                     Finish(result);
-                    // Space has run out: what is still to write would meet it again.
-                    outOfSpace_ |= IsNoSpace(result.writeError) || IsNoSpace(result.spoolError);
                     Give(worker);
                 } else {
                     int status = 0;
@@ -239,6 +239,8 @@ private:
         ++finished_;
         busy_.erase(Identity(result.index));
         onResult_(result);
+        // Space has run out: what is still to write would meet it again.
+        outOfSpace_ |= IsNoSpace(result.writeError) || IsNoSpace(result.spoolError) || gHandOutNoMore;
     }
 
     // The worker is gone: its file is recorded, its unfinished picture removed.
@@ -262,8 +264,7 @@ private:
     // process; only where the file system has none is there a name to remove.
     void RemoveTemporary(const Worker& worker) const {
         if (!plan_.outFolder || !worker.job) return;
-        RemoveTemporariesOf(plan_.outFolderFd, OutputName(plan_.pictures[*worker.job].relative, plan_.format),
-                            worker.pid);
+        RemoveTemporariesOf(plan_.outFolderFd, plan_.pictures[*worker.job].output, worker.pid);
     }
 
     // Gone workers make way for new ones, in their places, while files are
@@ -350,6 +351,8 @@ int StopSignal() { return gStopSignal; }
 
 bool IsNoSpace(int error) { return error == ENOSPC || error == EDQUOT; }
 
+void HandOutNoMore() { gHandOutNoMore = true; }
+
 namespace {
 
 // The bytes a master bitmap of the screen takes at most; 0 for one the
@@ -395,7 +398,7 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, Ou
     std::string name;
     bool keep = false;
     if (tree != nullptr) {
-        name = OutputName(picture.relative, plan.format);
+        name = picture.output;
         source = ReadSourceFacts(picture.source);
         keep = Keepable(plan, *tree, name, source);
         // Nothing is asked of the file but its picture, and that is there.
@@ -423,6 +426,7 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, Ou
     Described described = DescribeGifFile(picture.source, record, false, reserve);
     const DecodedFile& decoded = described.decoded;
     result.status = StatusOf(decoded.outcome);
+    result.bytesRead = described.bytesRead;
     facts.status = StatusName(result.status);
     facts.decodeMilliseconds = described.decodeMilliseconds;
     if (result.memoryNeeded != 0 && result.status == FileStatus::noBitmap)

@@ -51,6 +51,7 @@ struct FileResult {
     FileStatus status = FileStatus::refused;
     OutputStatus output = OutputStatus::none;
     uint32_t reports = 0;
+    uint64_t bytesRead = 0;       // what the decoder took from the file
     int32_t signal = 0;           // the signal that ended a worker that died
     uint32_t spool = 0;           // which spool holds the description
     uint64_t spoolOffset = 0;
@@ -72,6 +73,10 @@ int StopSignal();
 bool IsNoSpace(int error);
 
 enum class RunEnd { finished, stopped, noSpace };
+
+// From `onResult`: a write of the parent's found no space, so no file is
+// handed out from then on, as after a worker's (RunWorkers ends with noSpace).
+void HandOutNoMore();
 
 // Runs every file of the plan; `onResult` is called in the parent once for
 // each file, in the order they finish; `onIdle` between waits (at most
