@@ -179,7 +179,19 @@ bool SdlDisplay::Push(SdlWindow& w, const graphics::Rect& area) {
         sharedTried_ = true;
         shared_ = SharedImage::Open(w.native.get(), desktop_.cx, desktop_.cy);
     }
-    return PushToScreen(w, area, shared_.get());
+    if (PushToScreen(w, area, shared_.get())) {
+        w.shownOnce = true;
+        return true;
+    }
+    if (!w.failureReported) {
+        w.failureReported = true;
+        std::fprintf(stderr, "%s: cannot show the window \"%s\": %s\n", program_invocation_short_name,
+                     SDL_GetWindowTitle(w.native.get()), SDL_GetError());
+    }
+    // A main window that never showed leaves the user nothing to see or
+    // close: the program ends rather than running on invisibly.
+    if (w.kind == WindowKind::Frame && !w.shownOnce) EndDisplay("nothing of the program can be shown; ending");
+    return false;
 }
 
 SdlWindow* SdlDisplay::Find(WindowId window) {

@@ -23,6 +23,14 @@
 #include "common/no_destructor.h"
 
 namespace platform::display {
+
+// At once: the program's windows and the window system's own state may be
+// mid-change on another thread, and nothing of them can reach the screen.
+void EndDisplay(const char* why) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why);
+    std::_Exit(1);
+}
+
 namespace {
 
 bool X11Info(SDL_Window* window, SDL_SysWMinfo* info) {
@@ -66,9 +74,7 @@ int OnXError(::Display* display, XErrorEvent* error) {
 // Without its connection the display can do nothing more; Xlib would end the
 // process anyway once this returns.
 int OnLostConnection(::Display* display) {
-    std::fprintf(stderr, "%s: the connection to the X server %s was lost\n", program_invocation_short_name,
-                 DisplayString(display));
-    std::_Exit(1);
+    EndDisplay((std::string("the connection to the X server ") + DisplayString(display) + " was lost").c_str());
 }
 
 bool Viewable(::Display* display, ::Window window) {

@@ -94,4 +94,8 @@ bool SyncWithServer(SDL_Window* window);
 // up.
 void InstallXErrorHandlers();
 
+// Ends the process as a lost connection does: `why` on stderr after the
+// program's name, and status 1.
+[[noreturn]] void EndDisplay(const char* why);
+
 }  // namespace platform::display

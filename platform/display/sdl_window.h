@@ -30,6 +30,10 @@ struct SdlWindow {
     graphics::Surface backing;  // rows from the bottom, as the window system counts them
     // Activated before it was viewable: it takes the input focus once exposed.
     bool focusWanted = false;
+    // Its pels have reached the screen once; it could not be shown and was
+    // reported (once a window, however often it fails).
+    bool shownOnce = false;
+    bool failureReported = false;
 };
 
 // The title the window manager is given for a window's text: valid UTF-8,

@@ -193,5 +193,44 @@ TEST_F(SdlDisplayTest, ASharedImagePutsAnAreaLargerThanItselfInPieces) {
         }
 }
 
+// An 8-bit server: the window is made, but neither shared memory nor SDL's
+// window surface takes its pels. Each window says so once; a main window that
+// cannot be shown ends the program instead of leaving it running unseen.
+TEST(SdlDisplayUnshown, ReportedOnceAndTheProgramEndsWithoutItsMainWindow) {
+    std::string why;
+    const std::unique_ptr<Xvfb> server = Xvfb::Start(&why, 640, 480, 8);
+    if (!server) KELVO_NO_REAL_DISPLAY("no X server to test the sdl display in: " << why);
+    server->Export();
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::unique_ptr<Display> display = OpenSdlDisplay(&why);
+    ASSERT_NE(display, nullptr) << why;
+    std::string error;
+    const WindowId dialog =
+        display->CreateWindow({.kind = WindowKind::Dialog, .bounds = {10, 10, 110, 90}, .title = "About"}, &error);
+    ASSERT_NE(dialog, 0u) << error;
+    const platform::graphics::Surface pels(100, 80, 0x00336699);
+    testing::internal::CaptureStderr();
+    display->Show(dialog, true);
+    EXPECT_FALSE(display->Present(dialog, pels, pels.Bounds()));
+    EXPECT_FALSE(display->Present(dialog, pels, pels.Bounds()));
+    const std::string said = testing::internal::GetCapturedStderr();
+    const size_t first = said.find("cannot show the window \"About\": ");
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("cannot show the window", first + 1), std::string::npos) << "said once: " << said;
+    display.reset();
+
+    EXPECT_EXIT(
+        {
+            std::unique_ptr<Display> d = OpenSdlDisplay(nullptr);
+            const WindowId frame =
+                d != nullptr ? d->CreateWindow({.kind = WindowKind::Frame, .bounds = {10, 10, 210, 160}, .title = "KELVO"},
+                                               nullptr)
+                             : 0;
+            if (frame != 0) d->Show(frame, true);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(1), "cannot show the window \"KELVO\": .*nothing of the program can be shown");
+}
+
 }  // namespace
 }  // namespace kelvo::test

@@ -90,7 +90,7 @@ std::string MissingTool(std::initializer_list<const char*> tools) {
     return {};
 }
 
-std::unique_ptr<Xvfb> Xvfb::Start(std::string* why, int width, int height) {
+std::unique_ptr<Xvfb> Xvfb::Start(std::string* why, int width, int height, int depth) {
     const auto fail = [&](std::string message) -> std::unique_ptr<Xvfb> {
         if (why != nullptr) *why = std::move(message);
         return nullptr;
@@ -104,7 +104,7 @@ std::unique_ptr<Xvfb> Xvfb::Start(std::string* why, int width, int height) {
     fcntl(readEnd.get(), F_SETFD, FD_CLOEXEC);
 
     const std::string fd = std::to_string(writeEnd.get());
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     const pid_t pid = SpawnChild(
         {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, "/dev/null");
     if (pid < 0) return fail("cannot fork for Xvfb");

@@ -27,10 +27,10 @@ std::string MissingTool(std::initializer_list<const char*> tools);
 
 class Xvfb {
 public:
-    // Starts `Xvfb -screen 0 WxHx24 -nolisten tcp` and waits until it accepts
-    // connections. nullptr, with the reason in *why, when Xvfb is not
+    // Starts `Xvfb -screen 0 WxHxDEPTH -nolisten tcp` and waits until it
+    // accepts connections. nullptr, with the reason in *why, when Xvfb is not
     // installed or does not come up; callers then KELVO_NO_REAL_DISPLAY.
-    static std::unique_ptr<Xvfb> Start(std::string* why, int width = 1280, int height = 1024);
+    static std::unique_ptr<Xvfb> Start(std::string* why, int width = 1280, int height = 1024, int depth = 24);
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
