@@ -1,5 +1,6 @@
 #include "tools/collection/workers.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <set>
+#include <string_view>
 
 #include "kelvo.h"
 #include "platform/host/graphics.h"
@@ -199,8 +201,11 @@ public:
     }
 
 private:
+    // An entry that is not decoded has no file to share.
     std::pair<uint64_t, uint64_t> Identity(uint32_t index) const {
-        return {plan_.pictures[index].device, plan_.pictures[index].inode};
+        const Picture& picture = plan_.pictures[index];
+        if (!picture.Decoded()) return {UINT64_MAX, index};
+        return {picture.device, picture.inode};
     }
 
     bool JobsLeft() const { return next_ < plan_.pictures.size() || !deferred_.empty(); }
@@ -308,6 +313,8 @@ const char* StatusName(FileStatus status) {
     case FileStatus::noBitmap: return "no bitmap";
     case FileStatus::timedOut: return "timed out";
     case FileStatus::workerDied: return "worker died";
+    case FileStatus::skipped:
+    case FileStatus::unreadable: return "not decoded";
     }
     return "";
 }
@@ -339,6 +346,23 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, Ou
 
     static JsonRecord record;
     record.Clear();
+    if (!picture.Decoded()) {
+        RecordFacts facts;
+        facts.path = picture.source;
+        facts.status = StatusName(FileStatus::skipped);
+        facts.verdict = picture.verdict;
+        facts.entry = picture.entry;
+        facts.error = picture.why;
+        result.status = picture.verdict == "unreadable" ? FileStatus::unreadable : FileStatus::skipped;
+        if (spool != nullptr) {
+            result.spoolOffset = static_cast<uint64_t>(ftello(spool));
+            int error = record.Write(spool, facts);
+            if (std::fflush(spool) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+            result.spoolError = error;
+            result.spoolLength = static_cast<uint64_t>(ftello(spool)) - result.spoolOffset;
+        }
+        return result;
+    }
     // The master bitmap stays where the decoder left it; the picture is
     // written straight from its pels.
     Described described = DescribeGifFile(picture.source, record, false);
@@ -351,6 +375,13 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, Ou
     facts.size = picture.size;
     facts.status = StatusName(result.status);
     facts.decodeMilliseconds = described.decodeMilliseconds;
+    facts.otherNames = picture.otherNames;
+    // A file that could not be opened: why, in the system's words.
+    if (result.status == FileStatus::refused && std::string_view(record.Verdict(facts.status)) == "unreadable") {
+        const int fd = open(picture.source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) facts.error = strerror(errno);
+        else close(fd);
+    }
     if (result.status == FileStatus::accepted && tree != nullptr) {
         const std::string& name = picture.output;
         WriteOutcome written;
