@@ -714,6 +714,20 @@ TEST_F(CollectionTest, TheRateCountsTheBytesRead) {
     EXPECT_LT(rate, 100) << run.err;
 }
 
+// The PNG library (and zlib with it) is loaded by the worker that writes the
+// first PNG; a run of PPM pictures never loads it.
+TEST_F(CollectionTest, ThePngLibraryIsLoadedOnlyToWriteAPng) {
+    const StartOptions traced = {.environment = {"LD_DEBUG=libs"}};
+    for (const auto& [format, loaded] : {std::pair{"ppm", false}, std::pair{"png", true}}) {
+        SCOPED_TRACE(format);
+        const ToolRun run = Finish(Start({"-j1", (in_ / "A.GIF").string(), "--out", (out_ / format).string(),
+                                          "--format", format}, scratch_, traced),
+                                   scratch_);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err.find("libspng.so") != std::string::npos, loaded) << run.err.substr(0, 2000);
+    }
+}
+
 TEST_F(CollectionTest, InfoDescribesAFileAsText) {
     const ToolRun run = Decode({"--info", (in_ / "late.gif").string()});
     EXPECT_EQ(run.status, 0);
