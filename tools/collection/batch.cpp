@@ -377,6 +377,7 @@ int RunBatch(int argc, char** argv) {
                 facts.size = picture.size;
                 facts.status = StatusName(result.status);
                 facts.error = result.error;
+                facts.otherNames = picture.otherNames;
                 outcome.offset = static_cast<uint64_t>(ftello(parentSpool.get()));
                 int error = record.Write(parentSpool.get(), facts);
                 if (std::fflush(parentSpool.get()) != 0 && error == 0) error = errno != 0 ? errno : EIO;
