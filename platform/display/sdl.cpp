@@ -23,6 +23,7 @@
 #include "display/sdl_events.h"
 #include "display/sdl_keys.h"
 #include "display/sdl_native.h"
+#include "display/sdl_scale.h"
 #include "display/sdl_window.h"
 
 namespace platform::display {
@@ -52,6 +53,7 @@ public:
 
     DisplayKind Kind() const override { return DisplayKind::Sdl; }
     SIZEL DesktopSize() const override { return desktop_; }
+    int Scale() const override { return scale_; }
     WindowId CreateWindow(const WindowSpec& wanted, std::string* error) override;
     bool DestroyWindow(WindowId window) override;
     bool SetTitle(WindowId window, std::string_view title) override;
@@ -87,6 +89,7 @@ private:
 
     VideoSubsystem video_;  // first member: torn down after every window
     SIZEL desktop_{};
+    int scale_ = 1;
     std::map<WindowId, SdlWindow> windows_;
     std::unordered_map<Uint32, WindowId> bySdlId_;
     WindowId nextId_ = 1;
@@ -163,6 +166,7 @@ bool SdlDisplay::Start(std::string* error) {
         return false;
     }
     desktop_ = {bounds.w, bounds.h};
+    scale_ = DesktopScale(std::strcmp(driver, "x11") == 0);
     crossThread_.Start();
     SDL_StartTextInput();
     return true;
