@@ -81,7 +81,9 @@ private:
     void ReportResize(const ResizeSettling::Held& held);
     void ReleaseResize(WindowId id);
     bool ReleaseDueResizes();
+    bool OnXwayland(SdlWindow& w);
     void HoldKeyboardUntilFocused(WindowId id, SdlWindow& w);
+    void PutBesideOwner(WindowId id, SdlWindow& popup);
     void ReleaseHeldKeyboard();
     // The window's lower edge as the platform counts it, up from the
     // desktop's bottom.
@@ -201,6 +203,7 @@ WindowId SdlDisplay::CreateWindow(const WindowSpec& wanted, std::string* error) 
     std::optional<SdlWindow> w = OpenSdlWindow(wanted, desktop_.cy, owner, error);
     if (!w) return 0;
     const WindowId id = nextId_++;
+    if (owner != nullptr) w->owner = wanted.owner;
     bySdlId_[SDL_GetWindowID(w->native.get())] = id;
     windows_.emplace(id, std::move(*w));
     return id;
@@ -244,10 +247,12 @@ bool SdlDisplay::Show(WindowId window, bool visible) {
         return true;
     }
     if (!exists) return false;
-    if (w->kind == WindowKind::PopupMenu)
+    if (w->kind == WindowKind::PopupMenu) {
+        PutBesideOwner(window, *w);
         ShowWithoutFocus(w->native.get());
-    else
+    } else {
         SDL_ShowWindow(w->native.get());
+    }
     Push(*w, w->backing.Bounds());
     if (w->kind == WindowKind::Dialog || w->kind == WindowKind::MessageBox) Activate(window);
     return true;
@@ -306,9 +311,34 @@ bool SdlDisplay::Activate(WindowId window) {
     return true;
 }
 
-void SdlDisplay::HoldKeyboardUntilFocused(WindowId id, SdlWindow& w) {
+bool SdlDisplay::OnXwayland(SdlWindow& w) {
     if (!xwayland_) xwayland_ = ServerIsXwayland(w.native.get());
-    if (!*xwayland_) return;
+    return *xwayland_;
+}
+
+// weston tells a window it manages through Xwayland where it is inside the
+// compositor's own decoration, not on the desktop, so the owner's recorded
+// place can be wrong; the compositor shows a pull-down at its X position. The
+// owner's place is taken from the server before a pull-down shows, and the
+// pull-down moved with it; the window system learns both moves.
+void SdlDisplay::PutBesideOwner(WindowId id, SdlWindow& popup) {
+    SdlWindow* owner = popup.owner != 0 ? Find(popup.owner) : nullptr;
+    if (owner == nullptr || !OnXwayland(popup)) return;
+    int left = 0, top = 0;
+    if (!RootPosition(owner->native.get(), &left, &top)) return;
+    const int dx = left - owner->left, dy = top - owner->top;
+    if (dx == 0 && dy == 0) return;
+    owner->left = left;
+    owner->top = top;
+    ready_.push_back({.type = EventType::Move, .window = popup.owner, .x = owner->left, .y = BottomOf(*owner)});
+    popup.left += dx;
+    popup.top += dy;
+    SDL_SetWindowPosition(popup.native.get(), popup.left, popup.top);
+    ready_.push_back({.type = EventType::Move, .window = id, .x = popup.left, .y = BottomOf(popup)});
+}
+
+void SdlDisplay::HoldKeyboardUntilFocused(WindowId id, SdlWindow& w) {
+    if (!OnXwayland(w)) return;
     ReleaseHeldKeyboard();
     if (!HoldKeyboard(w.native.get())) return;
     keyboardHolder_ = id;

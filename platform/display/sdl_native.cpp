@@ -317,6 +317,22 @@ bool SyncWithServer(SDL_Window* window) {
 #endif
 }
 
+bool RootPosition(SDL_Window* window, int* left, int* top) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return false;
+    ::Display* display = info.info.x11.display;
+    ::Window child = 0;
+    return XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, left, top,
+                                 &child) != 0;
+#else
+    (void)window;
+    (void)left;
+    (void)top;
+    return false;
+#endif
+}
+
 void ShowWithoutFocus(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;

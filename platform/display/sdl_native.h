@@ -68,6 +68,10 @@ void QueueUnmapReport(SDL_Window* window);
 // check window that names itself.
 bool WindowManagerRuns(SDL_Window* window);
 
+// Where the window's top-left pel is on the root window, as the server has
+// it now; false when the window is not an X11 one.
+bool RootPosition(SDL_Window* window, int* left, int* top);
+
 // Maps the window and leaves the X input focus where it was. With no window
 // manager running, SDL gives the focus to every window it maps; an open
 // pull-down must not take it.

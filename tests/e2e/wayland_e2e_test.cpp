@@ -104,6 +104,27 @@ protected:
         OnXwayland({"xdotool", "search", "--onlyvisible", "--classname", "kelvo"}, &out);
         return NonEmptyLines(out);
     }
+    // The one shown window of the viewer that is not the frame, else empty.
+    std::string Other() const {
+        const auto shown = Shown();
+        if (shown.size() != 2) return {};
+        return shown[0] == frame_ ? shown[1] : shown[0];
+    }
+    // Where a window's pels are on Xwayland's root, which weston's output
+    // shows as it is.
+    Rect Geometry(const std::string& window) const {
+        std::string out;
+        OnXwayland({"xwininfo", "-id", window}, &out);
+        Rect r;
+        for (const auto& line : NonEmptyLines(out)) {
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            const int value = std::atoi(line.c_str() + colon + 1);
+            if (line.find("Absolute upper-left X") != std::string::npos) r.left = value;
+            if (line.find("Absolute upper-left Y") != std::string::npos) r.top = value;
+        }
+        return r;
+    }
     std::string Title() const {
         std::string out;
         OnXwayland({"xdotool", "getwindowname", frame_}, &out);
@@ -153,9 +174,10 @@ protected:
     std::string frame_;
 };
 
-// Start, About, Open by keyboard, the picture, F3. The Open keys are typed as
-// soon as the About dialog has gone: weston gives the frame its focus only
-// about a second later, and they must not be lost meanwhile.
+// Start, About, Open by keyboard, the picture, F3. The menu's keys are typed
+// as soon as the About dialog has gone: weston gives the frame its focus only
+// about a second later, and they must not be lost meanwhile; the pull-down
+// shows under its item in the frame.
 TEST_P(WaylandDesktop, OpensAPictureByKeyboardAndEndsWithF3) {
     const bool native = GetParam();
     auto viewer = StartViewer(native);
@@ -178,9 +200,21 @@ TEST_P(WaylandDesktop, OpensAPictureByKeyboardAndEndsWithF3) {
 
     Type({"Return"});
     ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the About dialog stays";
-    Type({"F10", "f", "o"});
-    ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 2; }))
-        << "no Open dialog: the keys typed right after the About dialog closed were lost";
+    Type({"F10", "f"});
+    std::string pullDown;
+    ASSERT_TRUE(WaitUntil([&] { return !(pullDown = Other()).empty(); }))
+        << "no pull-down: the keys typed right after the About dialog closed were lost";
+    // Under "File", the menu bar's first item, where weston shows the frame.
+    const Rect frame = Geometry(frame_), below = Geometry(pullDown);
+    EXPECT_TRUE(below.left >= frame.left && below.left < frame.left + 20 && below.top > frame.top &&
+                below.top < frame.top + 60)
+        << "the pull-down is at " << below.left << ", " << below.top << ", the frame at " << frame.left << ", "
+        << frame.top;
+    Type({"o"});
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string dialog = Other();
+        return !dialog.empty() && dialog != pullDown;
+    })) << "no Open dialog";
 
     Type({"Tab", "p", "Return"});
     ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("PIC.GIF"); })) << Title();

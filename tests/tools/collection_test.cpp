@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <gif_lib.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -39,6 +40,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/gif_writer.h"
+#include "tools/collection/memory_budget.h"
 #include "support/oracle_corpus.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
@@ -386,21 +388,131 @@ TEST_F(CollectionTest, TheReportDescribesEveryFileOfTheTable) {
                                               {"offset", secondImageAt_ + 11}}})));
 }
 
-TEST_F(CollectionTest, APictureThatIsThereAlreadyIsKeptUnlessForced) {
-    fs::create_directories(out_);
-    std::ofstream(out_ / "A.png") << "older";
-    ToolRun run = Decode({(in_ / "A.GIF").string(), "--out", out_.string()});
+// The modification time of a file, in nanoseconds.
+int64_t Modified(const fs::path& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return -1;
+    return int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
+// Sets a file's modification time, `seconds` from now.
+void Touch(const fs::path& path, int seconds) {
+    timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) + seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A rerun over a picture that is there already: what it keeps and what it
+// redoes. The first run writes A's picture an hour after its source was
+// changed; each case then changes the source or the picture.
+TEST_F(CollectionTest, ARerunKeepsOnlyAWholePictureNoOlderThanItsSource) {
+    const fs::path a = in_ / "A.GIF", report = dir_.path() / "r.jsonl";
+    const std::string gif = ReadFile(a);
+    ASSERT_TRUE(Good(9, 6, false, 1).Save((dir_.path() / "taller.gif").string()));
+    ASSERT_EQ(Decode({(dir_.path() / "taller.gif").string(), "--out", (dir_.path() / "taller").string()}).status, 0);
+    const std::string tallerPng = ReadFile(dir_.path() / "taller" / "taller.png");
+
+    const struct {
+        const char* what;
+        std::string format;
+        std::function<void(const fs::path& output)> change;
+        bool kept;
+        std::vector<std::string> options = {};
+    } cases[] = {
+        {"a whole PNG", "png", [](const fs::path&) {}, true},
+        {"a whole PPM", "ppm", [](const fs::path&) {}, true},
+        {"a picture as old as its source", "png", [&](const fs::path& out) {
+             timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+             struct stat source {};
+             ASSERT_EQ(stat(a.c_str(), &source), 0);
+             times[1] = source.st_mtim;
+             ASSERT_EQ(utimensat(AT_FDCWD, out.c_str(), times, 0), 0);
+         }, true},
+        {"a source changed after its picture", "png", [&](const fs::path&) { Touch(a, 7200); }, false},
+        {"a source replaced by a newer file", "ppm", [&](const fs::path&) {
+             ASSERT_TRUE(Good(9, 5, false, 77).Save(a.string()));
+             Touch(a, 7200);
+         }, false},
+        {"seven bytes of garbage", "png", [](const fs::path& out) { std::ofstream(out, std::ios::trunc) << "garbage"; }, false},
+        {"a PNG cut short", "png", [](const fs::path& out) { fs::resize_file(out, fs::file_size(out) - 13); }, false},
+        {"a PNG with a byte changed", "png", [](const fs::path& out) {
+             std::string bytes = ReadFile(out);
+             bytes[bytes.size() / 2] ^= 0x01;
+             std::ofstream(out, std::ios::binary | std::ios::trunc) << bytes;
+         }, false},
+        {"a PNG with bytes after its end", "png", [](const fs::path& out) { std::ofstream(out, std::ios::app) << "x"; }, false},
+        {"a PNG of another size", "png", [&](const fs::path& out) { std::ofstream(out, std::ios::binary | std::ios::trunc) << tallerPng; }, false},
+        {"a PNG where a PPM is asked for", "ppm", [&](const fs::path& out) { std::ofstream(out, std::ios::binary | std::ios::trunc) << tallerPng; }, false},
+        {"a PPM one byte short", "ppm", [](const fs::path& out) { fs::resize_file(out, fs::file_size(out) - 1); }, false},
+        {"a whole picture, forced", "png", [](const fs::path&) {}, false, {"--force"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out_);
+        std::ofstream(a, std::ios::binary | std::ios::trunc) << gif;
+        Touch(a, -3600);
+        const fs::path output = out_ / ("A." + c.format);
+        ASSERT_EQ(Decode({a.string(), "--out", out_.string(), "--format", c.format}).status, 0);
+        struct stat before {};
+        ASSERT_EQ(stat(output.c_str(), &before), 0);
+        c.change(output);
+        const std::string left = ReadFile(output);
+        const int64_t leftAt = Modified(output);
+
+        std::vector<std::string> arguments = {a.string(), "--out", out_.string(), "--format", c.format, "--report",
+                                              report.string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = Decode(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const Json record = Records(report).at(a.string());
+        EXPECT_EQ(record["output_status"], c.kept ? "kept" : "written");
+        struct stat after {};
+        ASSERT_EQ(stat(output.c_str(), &after), 0);
+        if (c.kept) {
+            EXPECT_EQ(ReadFile(output), left);
+            EXPECT_EQ(Modified(output), leftAt);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            continue;
+        }
+        EXPECT_NE(after.st_ino, before.st_ino);
+        ASSERT_EQ(Decode({a.string(), (scratch_ / "now.ppm").string()}).status, 0);
+        EXPECT_EQ(c.format == "png" ? PngAsPpm(output).value_or("") : ReadFile(output), ReadFile(scratch_ / "now.ppm"));
+    }
+}
+
+// With no report asked for, a picture that is kept needs nothing of its
+// source: the file is not decoded again. Here the source is cut short after
+// its picture was made (its time put back): a decode would report the cut.
+TEST_F(CollectionTest, AKeptPictureIsNotDecodedAgainUnlessAReportIsAsked) {
+    const fs::path a = in_ / "A.GIF", report = dir_.path() / "r.jsonl";
+    ASSERT_EQ(Decode({a.string(), "--out", out_.string()}).status, 0);
+    const std::string picture = ReadFile(out_ / "A.png");
+    struct stat source {};
+    ASSERT_EQ(stat(a.c_str(), &source), 0);
+    fs::resize_file(a, fs::file_size(a) - 4);
+    const timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+
+    ToolRun run = Decode({a.string(), "--out", out_.string()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(Summary(run), "1 accepted, 0 refused, 0 with reports (1 already there, kept)");
-    EXPECT_EQ(ReadFile(out_ / "A.png"), "older");
+    run = Decode({a.string(), "--out", out_.string(), "--report", report.string()});
+    EXPECT_EQ(Summary(run), "1 accepted, 0 refused, 1 with reports (1 already there, kept)");
+    const Json record = Records(report).at(a.string());
+    EXPECT_EQ(record["output_status"], "kept");
+    EXPECT_FALSE(record["reports"].empty());
+    EXPECT_EQ(ReadFile(out_ / "A.png"), picture);
+}
 
-    run = Decode({(in_ / "A.GIF").string(), "--out", out_.string(), "--force", "--format", "ppm"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(ReadFile(out_ / "A.png"), "older");
-    ASSERT_EQ(Decode({(in_ / "A.GIF").string(), (scratch_ / "one.ppm").string()}).status, 0);
-    EXPECT_EQ(ReadFile(out_ / "A.ppm"), ReadFile(scratch_ / "one.ppm"));
-    run = Decode({(in_ / "A.GIF").string(), "--out", out_.string(), "--force"});
-    EXPECT_EQ(PngAsPpm(out_ / "A.png"), ReadFile(scratch_ / "one.ppm"));
+// --keep-times gives each picture its source's modification time, which a
+// rerun then finds no older than the source.
+TEST_F(CollectionTest, KeepTimesGivesEachPictureItsSourcesTime) {
+    Touch(in_ / "A.GIF", -86400);
+    Touch(in_ / "nested" / "C.Gif", -3600);
+    ToolRun run = Decode({"--keep-times", in_.string(), "--out", out_.string()});
+    EXPECT_EQ(Modified(out_ / "in" / "A.png"), Modified(in_ / "A.GIF"));
+    EXPECT_EQ(Modified(out_ / "in" / "nested" / "C.png"), Modified(in_ / "nested" / "C.Gif"));
+    run = Decode({"--keep-times", in_.string(), "--out", out_.string()});
+    EXPECT_NE(Summary(run).find("(5 already there, kept"), std::string::npos) << run.err;
 }
 
 // Root may write anywhere, but not below a file: both folders here lie under one.
@@ -438,6 +550,9 @@ TEST_F(CollectionTest, AUsageErrorIsOneLineWithAHint) {
         {{"--bogus", "a", "b"}, "--bogus"},
         {{in, "--out", "a", "--out=b"}, "--out is given more than once"},
         {{in, "--report", "a", "--report", "b"}, "--report is given more than once"},
+        {{"--memory", "0", in, "--out", "x"}, "--memory: 0 is not a size"},
+        {{"--memory=lots", in, "--out", "x"}, "--memory: lots is not a size"},
+        {{"--memory", "4Q", in, "--out", "x"}, "--memory: 4Q is not a size"},
     };
     for (const auto& [arguments, message] : cases) {
         const ToolRun run = Decode(arguments);
@@ -1316,12 +1431,177 @@ TEST_F(CollectionTest, AFullDiskIsSaidSoAndLeavesNothingHalfWritten) {
         SCOPED_TRACE(c.what);
         const ToolRun run = Finish(Start(c.arguments, scratch_, {.environment = c.environment}), scratch_);
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find(c.error + "\n"), std::string::npos) << run.err;
+        // Out of space, the run ends there (a file too large for its limit does not end it).
+        const std::string end = small.mounted() ? "; the run stops here, the pictures written so far are complete" : "";
+        EXPECT_NE(run.err.find(c.error + end + "\n"), std::string::npos) << run.err;
         EXPECT_TRUE(Summary(run).starts_with("1 accepted, 0 refused")) << run.out;
         EXPECT_EQ(ReadFile(disk / "old.jsonl"), "{\"older\":true}\n");
         EXPECT_FALSE(fs::exists(report));
         EXPECT_TRUE(!fs::exists(disk / "out") || fs::is_empty(disk / "out"));
         EXPECT_EQ(DotNames(disk), std::set<std::string>{});
+    }
+}
+
+// The first write that finds no space ends the run: one message with the
+// cause, status 1, a record of every file finished (each picture there has
+// one), and only whole pictures on the disk.
+TEST_F(CollectionTest, TheFirstFullDiskEndsTheRun) {
+    const fs::path sources = dir_.path() / "many", disk = dir_.path() / "disk", report = dir_.path() / "r.jsonl";
+    fs::create_directories(sources);
+    constexpr int kFiles = 24;
+    for (int i = 0; i < kFiles; ++i) {
+        GifWriter gif;  // 120 kB as PPM
+        gif.Header(200, 200, Map4(), static_cast<uint8_t>(i % 4)).Trailer();
+        ASSERT_TRUE(gif.Save((sources / ("P" + std::to_string(100 + i) + ".gif")).string()));
+    }
+    const SmallDisk small(disk, 600 << 10);
+    if (!small.mounted()) GTEST_SKIP() << "a full disk needs a private mount namespace (root)";
+    const ToolRun run = Decode({"-j", "2", "--quiet", sources.string(), "--out", (disk / "out").string(), "--format",
+                                "ppm", "--report", report.string()});
+    EXPECT_EQ(run.status, 1);
+    const std::string full = strerror(ENOSPC);
+    // The message and the summary.
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    EXPECT_NE(run.err.find(": " + full + "; the run stops here, the pictures written so far are complete\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(Summary(run).find("not done for want of space)"), std::string::npos) << run.out;
+    const std::map<std::string, Json> records = Records(report);
+    EXPECT_LT(records.size(), static_cast<size_t>(kFiles));
+    size_t written = 0, failed = 0;
+    for (const auto& [path, record] : records) {
+        written += record["output_status"] == "written";
+        failed += record["output_status"] == "failed";
+    }
+    // The file that met the full disk, and those the other worker had in hand.
+    EXPECT_GE(written, 1u);
+    EXPECT_GE(failed, 1u);
+    EXPECT_EQ(written + failed, records.size());
+    const std::map<std::string, std::string> pictures = Tree(disk / "out");
+    EXPECT_EQ(pictures.size(), written);
+    for (const auto& [name, bytes] : pictures) EXPECT_EQ(bytes.size(), 15u + 200 * 200 * 3) << name;
+    EXPECT_EQ(DotNames(disk / "out"), std::set<std::string>{});
+}
+
+// A file of many blocks on a screen of 1024 x 1024 pels (4 MiB of master
+// bitmap), which takes a while to decode.
+GifWriter SlowOnALargeScreen() {
+    GifWriter slow;
+    slow.Header(1024, 1024, Map4());
+    for (size_t i = 0; i < kManyExtensions; ++i) slow.Raw({0x21, 0xFE, 0x00});
+    slow.Trailer();
+    return slow;
+}
+
+// Two workers and a budget of 6 MiB for two files of 4 MiB each: one waits
+// for the other's memory, which a worker killed for its time gives back too
+// (the first file here then never ends: its data past the header are 16 GiB
+// of zeros). A file of 8192 x 8192 pels (256 MiB) cannot fit even alone and is
+// refused saying so.
+TEST_F(CollectionTest, FilesShareTheMemoryBudgetAndOneThatCannotFitIsRefused) {
+    const fs::path files = dir_.path() / "files", report = dir_.path() / "r.jsonl";
+    fs::create_directories(files);
+    GifWriter second;
+    second.Header(1024, 1024, Map4()).Trailer();
+    ASSERT_TRUE(second.Save((files / "b.gif").string()));
+    ASSERT_TRUE(Big().Save((files / "c.gif").string()));
+    const fs::path first = files / "a.gif";
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        std::vector<std::string> options;
+        const char* firstStatus;
+    } cases[] = {
+        {"the first finishes", [&] { ASSERT_TRUE(SlowOnALargeScreen().Save(first.string())); }, {}, "accepted"},
+        {"the first is killed",
+         [&] {
+             GifWriter endless;
+             endless.Header(1024, 1024, Map4());
+             ASSERT_TRUE(SaveBytes(first.string(), endless.Truncated(endless.Size())));
+             fs::resize_file(first, uint64_t{16} << 30);
+         },
+         {"--timeout", "2"},
+         "timed out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out_);
+        c.write();
+        std::vector<std::string> arguments = {"-j", "2", "--memory", "6M", files.string(), "--out", out_.string(),
+                                              "--format", "ppm", "--report", report.string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = Decode(arguments);
+        EXPECT_EQ(run.status, 1) << run.err;
+        const std::map<std::string, Json> records = Records(report);
+        EXPECT_EQ(records.at(first.string())["status"], c.firstStatus);
+        EXPECT_EQ(records.at((files / "b.gif").string())["status"], "accepted");
+        EXPECT_EQ(fs::file_size(out_ / "files" / "b.ppm"), 17u + 1024 * 1024 * 3);
+        const Json& refused = records.at((files / "c.gif").string());
+        EXPECT_EQ(refused["status"], "no bitmap");
+        EXPECT_EQ(refused["error"], "its picture needs 256 MiB, more than the memory budget of 6.0 MiB");
+        ASSERT_EQ(refused["reports"].size(), 1u);
+        EXPECT_EQ(refused["reports"][0]["text"], "Not enough memory for a picture of 8192 x 8192 pels");
+        EXPECT_FALSE(fs::exists(out_ / "files" / "c.ppm"));
+    }
+}
+
+// Waits up to two seconds for a byte from the pipe; whether one came.
+bool Signalled(int fd, int milliseconds = 2000) {
+    pollfd ready{fd, POLLIN, 0};
+    char byte;
+    return poll(&ready, 1, milliseconds) == 1 && read(fd, &byte, 1) == 1;
+}
+
+// A process that reserves `bytes` in `place`, says so on the pipe, and then
+// holds them until it is killed.
+pid_t Reserving(collection::MemoryBudget& budget, uint32_t place, uint64_t bytes, int signal) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const bool got = budget.Reserve(place, bytes);
+        if (write(signal, got ? "y" : "n", 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    return pid;
+}
+
+// The budget the worker processes share: a reservation that does not fit
+// waits, in the order the waits began, until what it needs is given back (as
+// the parent gives back what a killed worker held); one past the whole budget
+// is refused at once.
+TEST(MemoryBudgetTest, AReservationWaitsItsTurnForRoom) {
+    int error = 0;
+    const std::unique_ptr<collection::MemoryBudget> budget = collection::MemoryBudget::Create(100, 3, &error);
+    ASSERT_TRUE(budget) << strerror(error);
+    EXPECT_FALSE(budget->Reserve(1, 101));
+    ASSERT_TRUE(budget->Reserve(1, 60));
+    int pipes[2][2];
+    ASSERT_EQ(pipe(pipes[0]), 0);
+    ASSERT_EQ(pipe(pipes[1]), 0);
+    // 60 more do not fit: the first waits.
+    const pid_t first = Reserving(*budget, 2, 60, pipes[0][1]);
+    for (int i = 0; i < 200 && !budget->Waiting(2); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(budget->Waiting(2));
+    // 30 would fit beside the 60 held, but wait behind the first.
+    const pid_t second = Reserving(*budget, 3, 30, pipes[1][1]);
+    for (int i = 0; i < 200 && !budget->Waiting(3); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(budget->Waiting(3));
+    EXPECT_FALSE(Signalled(pipes[0][0], 100));
+    EXPECT_FALSE(Signalled(pipes[1][0], 0));
+    budget->Release(1);
+    EXPECT_TRUE(Signalled(pipes[0][0]));
+    EXPECT_TRUE(Signalled(pipes[1][0]));
+    // The first is killed holding its 60; once they are given back they are there again.
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    EXPECT_FALSE(budget->Waiting(2));
+    budget->Release(2);
+    EXPECT_TRUE(budget->Reserve(1, 70));
+    kill(second, SIGKILL);
+    waitpid(second, nullptr, 0);
+    for (auto& ends : pipes) {
+        close(ends[0]);
+        close(ends[1]);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tools/collection/description.h"
+#include "tools/collection/memory_budget.h"
 #include "tools/collection/options.h"
 #include "tools/collection/progress.h"
 #include "tools/collection/record.h"
@@ -206,6 +207,7 @@ int RunBatch(int argc, char** argv) {
     plan.outFolder = options.outFolder;
     plan.format = options.format;
     plan.overwrite = options.overwrite;
+    plan.keepTimes = options.keepTimes;
     plan.workers = options.workers > 0 ? options.workers : Cores();
     plan.timeout = std::chrono::duration<double>(options.timeout);
 
@@ -309,11 +311,33 @@ int RunBatch(int argc, char** argv) {
     }
     if (StopSignal() != 0) return Stopped();
 
+    // The master bitmaps the workers hold at once stay within the budget.
+    std::unique_ptr<MemoryBudget> budget;
+    if (!plan.pictures.empty()) {
+        int error = 0;
+        budget = MemoryBudget::Create(options.memory.value_or(DefaultMemoryBudget()),
+                                      static_cast<size_t>(plan.workers), &error);
+        if (!budget) {
+            Complain(std::string("cannot share a memory budget between the workers: ") + strerror(error));
+            return 2;
+        }
+        plan.budget = budget.get();
+    }
+
     uint64_t totalBytes = 0;
     for (const Picture& picture : plan.pictures) totalBytes += picture.size;
     Progress progress(stderr, !options.quiet, plan.pictures.size(), totalBytes);
     std::vector<Outcome> outcomes(plan.pictures.size());
     size_t failedWrites = 0;
+    // The first write that finds no space ends the run, with one message.
+    bool noSpaceSaid = false;
+    auto noSpace = [&](int error) {
+        if (!IsNoSpace(error)) return std::string();
+        HandOutNoMore();
+        if (noSpaceSaid) return std::string();
+        noSpaceSaid = true;
+        return std::string("; the run stops here, the pictures written so far are complete");
+    };
 
     // Each record is written once it and every one before it are finished;
     // one that cannot be written whole is cut off again, and none follows it.
@@ -324,7 +348,7 @@ int RunBatch(int argc, char** argv) {
     auto reportFailed = [&](int error) {
         reportError = error;
         progress.Clear();
-        Complain("cannot write the report " + *options.report + ": " + strerror(error));
+        Complain("cannot write the report " + *options.report + ": " + strerror(error) + noSpace(error));
         ++failedWrites;
     };
     auto nameReport = [&] {
@@ -388,15 +412,18 @@ int RunBatch(int argc, char** argv) {
         if (result.output == OutputStatus::failed) {
             ++failedWrites;
             progress.Clear();
-            Complain(picture.source + ": " + result.error);
+            // Out of space, the files still in hand fail alike: one message says it.
+            const bool said = noSpaceSaid;
+            const std::string stops = noSpace(result.writeError);
+            if (!IsNoSpace(result.writeError) || !said) Complain(picture.source + ": " + result.error + stops);
         }
         writeFinished(false);
         progress.Done(picture.size, result.bytesRead);
     };
-    const bool finished = RunWorkers(
+    const RunEnd end = RunWorkers(
         plan, onResult, [&] { progress.Tick(); }, [&] { return progress.SecondsToNextTick(); });
     progress.Clear();
-    if (!finished) {
+    if (end == RunEnd::stopped) {
         writeFinished(true);
         return Stopped(options.report.has_value());
     }
@@ -405,9 +432,11 @@ int RunBatch(int argc, char** argv) {
         nameReport();
     }
 
-    size_t accepted = 0, refused = 0, reported = 0, noBitmap = 0, timedOut = 0, died = 0, kept = 0, skipped = 0,
-           unreadable = 0;
+    size_t accepted = 0, refused = 0, reported = 0, noBitmap = 0, timedOut = 0, died = 0, kept = 0, done = 0,
+           skipped = 0, unreadable = 0;
     for (const Outcome& outcome : outcomes) {
+        if (!outcome.done) continue;
+        ++done;
         skipped += outcome.status == FileStatus::skipped;
         unreadable += outcome.status == FileStatus::unreadable;
         if (outcome.status == FileStatus::skipped || outcome.status == FileStatus::unreadable) continue;
@@ -429,11 +458,12 @@ int RunBatch(int argc, char** argv) {
     detail(died, "worker died");
     detail(kept, "already there, kept");
     detail(failedWrites, "not written");
+    detail(outcomes.size() - done, "not done for want of space");
     detail(skipped, "skipped");
     detail(unreadable, "unreadable");
     if (!details.empty()) details += ")";
     std::fprintf(stderr, "%zu accepted, %zu refused, %zu with reports%s\n", accepted, refused, reported, details.c_str());
-    return refused == 0 && failedWrites == 0 && unreadable == 0 && walk.errors.empty() ? 0 : 1;
+    return refused == 0 && failedWrites == 0 && unreadable == 0 && end == RunEnd::finished && walk.errors.empty() ? 0 : 1;
 }
 
 }  // namespace kelvo::collection

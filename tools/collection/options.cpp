@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "tools/collection/memory_budget.h"
 #include "tools/collection/record.h"
 
 namespace kelvo::collection {
@@ -60,7 +61,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     app.add_option("--format", format, "the pictures' format: png or ppm (png)")
         ->type_name("png|ppm")
         ->check(CLI::IsMember({"png", "ppm"}).description(""));
-    app.add_flag("--force", options.overwrite, "replace pictures that are there already");
+    app.add_flag("--force", options.overwrite, "redo pictures that are there already, whole and up to date");
+    app.add_flag("--keep-times", options.keepTimes, "give each picture its source's modification time");
     app.add_option("--report", options.report, "one JSON line per file, in input order; - for standard output")
         ->type_name("FILE");
     app.add_flag("--info", options.info, "describe each input as text on standard output");
@@ -70,6 +72,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     app.add_option("--timeout", options.timeout, "give up a file after S seconds (60)")
         ->type_name("S")
         ->check(CLI::Range(0.001, 1e9).description(""));
+    std::optional<std::string> memory;
+    app.add_option("--memory", memory, "memory the workers' pictures may take together, as 512M or 4G "
+                                       "(half the available memory)")
+        ->type_name("SIZE");
     app.add_flag("--quiet", options.quiet, "no progress on standard error");
     app.add_option("--files-from", options.filesFrom, "also the inputs named in FILE, one a line, each placed at its "
                                                       "path as listed; - for standard input")
@@ -111,6 +117,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         Complain(problem + " (" + kHint + ")");
         return 2;
     };
+    if (memory) {
+        options.memory = ParseSize(*memory);
+        if (!options.memory) return usage("--memory: " + *memory + " is not a size (as 512M, 4G or a number of bytes)");
+    }
     if (!shard.empty()) {
         if (const std::string problem = ReadShard(shard, options.selection.shard); !problem.empty())
             return usage("--shard " + problem);

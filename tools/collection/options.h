@@ -5,6 +5,7 @@
 // error with a hint, status 2.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct Options {
     std::optional<std::string> outFolder;
     Format format = Format::png;
     bool overwrite = false;
+    bool keepTimes = false;
+    std::optional<uint64_t> memory;  // bytes; none: the default budget
     std::optional<std::string> report;  // "-": standard output
     bool info = false;
     bool quiet = false;

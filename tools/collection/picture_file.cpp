@@ -188,8 +188,9 @@ WriteOutcome WritePictureFile(OutputTree& tree, const std::string& relative, con
     const std::optional<int> folder = tree.Open(folderPath, true, &outcome.error);
     if (!folder) return outcome;
     const std::string target = tree.Path(relative);
-    auto fail = [&](const std::string& why) {
+    auto fail = [&](const std::string& why, int cause = 0) {
         outcome.error = "cannot write " + target + ": " + why;
+        outcome.cause = cause;
         return outcome;
     };
 
@@ -203,7 +204,7 @@ WriteOutcome WritePictureFile(OutputTree& tree, const std::string& relative, con
     if (existing == Existing::other) return fail(error != 0 ? strerror(error) : "it is not a regular file");
 
     std::optional<NewFile> file = NewFile::Create(*folder, name, 0644, &error);
-    if (!file) return fail(strerror(error));
+    if (!file) return fail(strerror(error), error);
     std::string why;
     errno = 0;
     const bool ok = format == Format::png
@@ -212,15 +213,14 @@ WriteOutcome WritePictureFile(OutputTree& tree, const std::string& relative, con
     if (!ok) {
         // A failed write says why in errno; libpng's own errors in their text.
         const int cause = errno;
-        return fail(std::ferror(file->stream()) && cause != 0 ? strerror(cause)
-                    : !why.empty()                            ? why
-                                                              : strerror(cause != 0 ? cause : EIO));
+        if (std::ferror(file->stream()) && cause != 0) return fail(strerror(cause), cause);
+        return !why.empty() ? fail(why) : fail(strerror(cause != 0 ? cause : EIO), cause != 0 ? cause : EIO);
     }
     switch (file->Place(overwrite, &error)) {
     case NewFile::Placed::placed: outcome.status = WriteOutcome::Status::written; break;
     // Without overwriting, a picture that appeared meanwhile still stays.
     case NewFile::Placed::existed: outcome.status = WriteOutcome::Status::kept; break;
-    case NewFile::Placed::failed: return fail(strerror(error));
+    case NewFile::Placed::failed: return fail(strerror(error), error);
     }
     return outcome;
 }
