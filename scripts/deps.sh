@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libx11-dev libxext-dev libxtst-dev libpng-dev
+  libsdl2-dev libx11-dev libxext-dev libxrandr-dev libxtst-dev libpng-dev
+  # PNG files are written through libspng (loaded when the first is written); libpng reads them in tests.
+  libspng-dev
   # Text: outlines, the font for each character, shaping and bidirectional order; DejaVu Sans with
   # Chinese and Devanagari faces for the characters it lacks.
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev
@@ -16,7 +18,11 @@ packages=(
   # The unversioned runtime package follows the unversioned clang, so the two move to a new
   # version together (the sanitizer and libFuzzer runtimes must match the compiler).
   clang libclang-rt-dev
-  xvfb xdotool x11-utils openbox fluxbox i3-wm wmctrl
+  # x11-xserver-utils: xrdb, for the desktop at 200 %.
+  xvfb xdotool x11-utils x11-xserver-utils openbox fluxbox i3-wm wmctrl
+  # The Wayland desktop of the tests: weston (its X11 backend on an Xvfb) with Xwayland, and the
+  # decoration plugin libdecor loads for the title bars of Wayland windows.
+  weston xwayland libdecor-0-plugin-1-cairo
 )
 
 # Packages dpkg has never heard of print no line (and make the query fail), so they count as missing.

@@ -128,4 +128,11 @@ DecodedFile DecodeGifFile(const std::string& path, bool wantPels, const ReportSi
     return result;
 }
 
+void ReleaseMasterBitmap() {
+    if (hMasterBitmap == 0) return;
+    GpiSetBitmap(hMasterPS, NULLHANDLE);
+    GpiDeleteBitmap(hMasterBitmap);
+    hMasterBitmap = 0;
+}
+
 }  // namespace kelvo

@@ -38,4 +38,9 @@ using ReportSink = std::function<void(const std::string& caption, const std::str
 DecodedFile DecodeGifFile(const std::string& path, bool wantPels = true, const ReportSink& sink = {},
                           const std::function<void(bool accepted)>& onHeader = {});
 
+// Frees the last file's master bitmap, which otherwise stays until the next
+// file's is made: a process that shares memory with others under a budget
+// holds none between files.
+void ReleaseMasterBitmap();
+
 }  // namespace kelvo

@@ -11,6 +11,7 @@
 #include "text/utf8.h"
 #include "window/control.h"
 #include "window/focus.h"
+#include "window/top_level.h"
 
 namespace platform::automation {
 namespace {
@@ -23,6 +24,17 @@ display::HeadlessDisplay& Display() {
     display::HeadlessDisplay* d = Headless();
     if (d == nullptr) Fail("input needs the headless display, opened by a first window");
     return *d;
+}
+
+// Hands `e` to the display as a person's input: at a UI scale above 1 its
+// window system pels become the native pels at their squares' lower-left.
+void Send(InputEvent e) {
+    const int scale = window::UiScale();
+    e.x *= scale;
+    e.y *= scale;
+    e.width *= scale;
+    e.height *= scale;
+    Display().Inject(e);
 }
 
 // What a virtual key types besides itself.
@@ -46,7 +58,7 @@ void Key(EventType type, USHORT vk, char32_t character, Modifiers m) {
     e.shift = m.shift;
     e.ctrl = m.ctrl;
     e.alt = m.alt;
-    Display().Inject(e);
+    Send(e);
 }
 
 // Where a window's points go on the display: its top-level window's native
@@ -68,7 +80,7 @@ void Inject(const Target& target, POINTL at, InputEvent e) {
     e.window = target.native;
     e.x = static_cast<int>(target.offset.x + at.x);
     e.y = static_cast<int>(target.offset.y + at.y);
-    Display().Inject(e);
+    Send(e);
 }
 
 void Inject(const Target& target, EventType type, POINTL at, int button) {
@@ -90,7 +102,7 @@ bool Mouse(EventType type, HWND hwnd, POINTL at, int button) { return Gesture(hw
 bool Native(HWND topLevel, InputEvent e) {
     e.window = NativeOf(topLevel);
     if (e.window == 0 || window::TopLevelOf(topLevel) != topLevel) return false;
-    Display().Inject(e);
+    Send(e);
     return true;
 }
 
@@ -189,7 +201,8 @@ bool ResizeNative(HWND topLevel, LONG cx, LONG cy) {
 }
 
 bool MaximiseNative(HWND topLevel) {
-    const SIZEL desktop = Display().DesktopSize();
+    const SIZEL native = Display().DesktopSize();
+    const SIZEL desktop{native.cx / window::UiScale(), native.cy / window::UiScale()};
     return Native(topLevel, InputEvent{.type = EventType::Maximise}) &&
            Native(topLevel, InputEvent{.type = EventType::Resize, .width = desktop.cx, .height = desktop.cy});
 }

@@ -1,12 +1,15 @@
 // Snapshots from the headless display: a top-level window's pels as last
-// presented, cut to the window asked for, and the composed desktop.
+// presented, cut to the window asked for, and the composed desktop, both in
+// native pels.
 #include <algorithm>
 
 #include "automation/support.h"
 #include "display/pels.h"
 #include "display/png_writer.h"
 #include "platform/host/automation.h"
+#include "graphics/scale.h"
 #include "window/control.h"
+#include "window/top_level.h"
 
 namespace platform::automation {
 namespace {
@@ -25,9 +28,12 @@ std::optional<host::BitmapPels> SnapshotWindow(HWND hwnd) {
     const std::optional<graphics::Surface> top = d->SnapshotWindow(native);
     RECTL rect{};
     if (!top || !WinQueryWindowRect(hwnd, &rect) || rect.xRight <= 0 || rect.yTop <= 0) return std::nullopt;
-    graphics::Surface cut(rect.xRight, rect.yTop, 0);
-    display::CopyPels(cut, *top, graphics::Rect{offset.x, offset.y, offset.x + rect.xRight, offset.y + rect.yTop},
-                      -offset.x, -offset.y);
+    // In native pels: at a UI scale above 1, `scale` times the window's size.
+    const int scale = window::UiScale();
+    const graphics::Rect area = graphics::ScaleRect(
+        graphics::Rect{offset.x, offset.y, offset.x + rect.xRight, offset.y + rect.yTop}, scale);
+    graphics::Surface cut(static_cast<int32_t>(area.Width()), static_cast<int32_t>(area.Height()), 0);
+    display::CopyPels(cut, *top, area, -area.left, -area.bottom);
     return ToPels(cut);
 }
 

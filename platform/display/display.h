@@ -149,7 +149,13 @@ public:
     virtual ~Display() = default;
 
     virtual DisplayKind Kind() const = 0;
+    // In native pels, as is every size, place and input position here.
     virtual SIZEL DesktopSize() const = 0;
+    // The desktop's UI scale: how many native pels a side each pel of a
+    // window is shown as (1 on a 96-dpi screen, 2 at 192 dpi). The window
+    // system multiplies by it on the way to the display and divides on the
+    // way back.
+    virtual int Scale() const { return 1; }
 
     // A new native window, hidden; 0 with the reason in *error on failure.
     virtual WindowId CreateWindow(const WindowSpec& wanted, std::string* error) = 0;

@@ -200,7 +200,7 @@ std::optional<graphics::Surface> HeadlessDisplay::SnapshotWindow(WindowId window
 }
 
 graphics::Surface HeadlessDisplay::SnapshotDesktop() const {
-    graphics::Surface desktop(kDesktopWidth, kDesktopHeight, kDesktopColour);
+    graphics::Surface desktop(kDesktopWidth * scale_, kDesktopHeight * scale_, kDesktopColour);
     std::lock_guard lock(mutex_);
     for (const WindowId id : stacking_) {
         const Window& w = windows_.at(id);

@@ -32,10 +32,13 @@ public:
         std::optional<Icon> icon{};
     };
 
-    HeadlessDisplay() = default;
+    // A desktop of kDesktopWidth x kDesktopHeight window system pels, each
+    // `scale` native pels a side.
+    explicit HeadlessDisplay(int scale = 1) : scale_(scale) {}
 
     DisplayKind Kind() const override { return DisplayKind::Headless; }
-    SIZEL DesktopSize() const override { return {kDesktopWidth, kDesktopHeight}; }
+    SIZEL DesktopSize() const override { return {kDesktopWidth * scale_, kDesktopHeight * scale_}; }
+    int Scale() const override { return scale_; }
     WindowId CreateWindow(const WindowSpec& wanted, std::string* error) override;
     bool DestroyWindow(WindowId window) override;
     bool SetTitle(WindowId window, std::string_view title) override;
@@ -75,6 +78,7 @@ private:
     const Window* Find(WindowId window) const;
     void MoveFocus(WindowId to);  // mutex held
 
+    const int scale_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::map<WindowId, Window> windows_;

@@ -8,7 +8,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -20,6 +23,7 @@
 #include "display/sdl_events.h"
 #include "display/sdl_keys.h"
 #include "display/sdl_native.h"
+#include "display/sdl_scale.h"
 #include "display/sdl_window.h"
 
 namespace platform::display {
@@ -49,6 +53,7 @@ public:
 
     DisplayKind Kind() const override { return DisplayKind::Sdl; }
     SIZEL DesktopSize() const override { return desktop_; }
+    int Scale() const override { return scale_; }
     WindowId CreateWindow(const WindowSpec& wanted, std::string* error) override;
     bool DestroyWindow(WindowId window) override;
     bool SetTitle(WindowId window, std::string_view title) override;
@@ -76,12 +81,17 @@ private:
     void ReportResize(const ResizeSettling::Held& held);
     void ReleaseResize(WindowId id);
     bool ReleaseDueResizes();
+    bool OnXwayland(SdlWindow& w);
+    void HoldKeyboardUntilFocused(WindowId id, SdlWindow& w);
+    void PutBesideOwner(WindowId id, SdlWindow& popup);
+    void ReleaseHeldKeyboard();
     // The window's lower edge as the platform counts it, up from the
     // desktop's bottom.
     int BottomOf(const SdlWindow& w) const { return desktop_.cy - w.top - w.height; }
 
     VideoSubsystem video_;  // first member: torn down after every window
     SIZEL desktop_{};
+    int scale_ = 1;
     std::map<WindowId, SdlWindow> windows_;
     std::unordered_map<Uint32, WindowId> bySdlId_;
     WindowId nextId_ = 1;
@@ -95,6 +105,13 @@ private:
     // offers no shared memory.
     std::unique_ptr<SharedImage> shared_;
     bool sharedTried_ = false;
+    // Under Xwayland, the window activated before the compositor gave it the
+    // input focus holds the keyboard until it comes, so that no key typed
+    // meanwhile is lost; the hold ends at the latest at holdEnds_.
+    static constexpr std::chrono::seconds kHoldLimit{3};
+    std::optional<bool> xwayland_;
+    WindowId keyboardHolder_ = 0;
+    std::chrono::steady_clock::time_point holdEnds_;
 };
 
 bool SdlDisplay::Start(std::string* error) {
@@ -104,6 +121,17 @@ bool SdlDisplay::Start(std::string* error) {
     // The plain software surface: no GL to go wrong under Xvfb, and the pels
     // land exactly as presented.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL 2.26's own Wayland windows cannot serve the display (no window
+    // surface without GL, pull-downs without a parent, no focus handed back
+    // after a dialog): where a Wayland session offers Xwayland, the viewer
+    // uses it and says so once.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* x = SDL_getenv("DISPLAY");
+    const bool xAvailable = x != nullptr && x[0] != '\0';
+    if (asked != nullptr && SDL_strcasecmp(asked, "wayland") == 0 && xAvailable)
+        std::fprintf(stderr, "%s: native Wayland windows are not supported; using Xwayland on %s\n",
+                     program_invocation_short_name, x);
+    if (xAvailable) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     // A click that activates a window is also a click inside it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -122,6 +150,12 @@ bool SdlDisplay::Start(std::string* error) {
                      (driver != nullptr ? driver : "no") + " video driver";
         return false;
     }
+    if (std::strcmp(driver, "wayland") == 0) {
+        if (error != nullptr)
+            *error = "cannot open the display: native Wayland windows are not supported and DISPLAY names no X "
+                     "server (start Xwayland in the Wayland session)";
+        return false;
+    }
     if (std::strcmp(driver, "x11") == 0) {
         InstallXErrorHandlers();
         // Each X event comes first as an SDL_SYSWMEVENT, so that the keys SDL
@@ -134,6 +168,7 @@ bool SdlDisplay::Start(std::string* error) {
         return false;
     }
     desktop_ = {bounds.w, bounds.h};
+    scale_ = DesktopScale(std::strcmp(driver, "x11") == 0);
     crossThread_.Start();
     SDL_StartTextInput();
     return true;
@@ -168,6 +203,7 @@ WindowId SdlDisplay::CreateWindow(const WindowSpec& wanted, std::string* error) 
     std::optional<SdlWindow> w = OpenSdlWindow(wanted, desktop_.cy, owner, error);
     if (!w) return 0;
     const WindowId id = nextId_++;
+    if (owner != nullptr) w->owner = wanted.owner;
     bySdlId_[SDL_GetWindowID(w->native.get())] = id;
     windows_.emplace(id, std::move(*w));
     return id;
@@ -178,6 +214,7 @@ bool SdlDisplay::DestroyWindow(WindowId window) {
     if (found == windows_.end()) return false;
     SDL_Window* native = found->second.native.get();
     if (!NativeWindowExists(native)) QueueUnmapReport(native);
+    if (keyboardHolder_ == window) ReleaseHeldKeyboard();
     bySdlId_.erase(SDL_GetWindowID(native));
     resizes_.Take(window);
     windows_.erase(found);
@@ -204,15 +241,18 @@ bool SdlDisplay::Show(WindowId window, bool visible) {
     const bool exists = NativeWindowExists(w->native.get());
     if (!visible) {
         w->focusWanted = false;
+        if (keyboardHolder_ == window) ReleaseHeldKeyboard();
         if (!exists) QueueUnmapReport(w->native.get());
         SDL_HideWindow(w->native.get());
         return true;
     }
     if (!exists) return false;
-    if (w->kind == WindowKind::PopupMenu)
+    if (w->kind == WindowKind::PopupMenu) {
+        PutBesideOwner(window, *w);
         ShowWithoutFocus(w->native.get());
-    else
+    } else {
         SDL_ShowWindow(w->native.get());
+    }
     Push(*w, w->backing.Bounds());
     if (w->kind == WindowKind::Dialog || w->kind == WindowKind::MessageBox) Activate(window);
     return true;
@@ -266,8 +306,49 @@ bool SdlDisplay::Activate(WindowId window) {
     if (w->kind != WindowKind::PopupMenu) {
         for (auto& [id, other] : windows_) other.focusWanted = false;
         w->focusWanted = !FocusIfViewable(w->native.get());
+        if (!w->focusWanted) HoldKeyboardUntilFocused(window, *w);
     }
     return true;
+}
+
+bool SdlDisplay::OnXwayland(SdlWindow& w) {
+    if (!xwayland_) xwayland_ = ServerIsXwayland(w.native.get());
+    return *xwayland_;
+}
+
+// weston tells a window it manages through Xwayland where it is inside the
+// compositor's own decoration, not on the desktop, so the owner's recorded
+// place can be wrong; the compositor shows a pull-down at its X position. The
+// owner's place is taken from the server before a pull-down shows, and the
+// pull-down moved with it; the window system learns both moves.
+void SdlDisplay::PutBesideOwner(WindowId id, SdlWindow& popup) {
+    SdlWindow* owner = popup.owner != 0 ? Find(popup.owner) : nullptr;
+    if (owner == nullptr || !OnXwayland(popup)) return;
+    int left = 0, top = 0;
+    if (!RootPosition(owner->native.get(), &left, &top)) return;
+    const int dx = left - owner->left, dy = top - owner->top;
+    if (dx == 0 && dy == 0) return;
+    owner->left = left;
+    owner->top = top;
+    ready_.push_back({.type = EventType::Move, .window = popup.owner, .x = owner->left, .y = BottomOf(*owner)});
+    popup.left += dx;
+    popup.top += dy;
+    SDL_SetWindowPosition(popup.native.get(), popup.left, popup.top);
+    ready_.push_back({.type = EventType::Move, .window = id, .x = popup.left, .y = BottomOf(popup)});
+}
+
+void SdlDisplay::HoldKeyboardUntilFocused(WindowId id, SdlWindow& w) {
+    if (!OnXwayland(w)) return;
+    ReleaseHeldKeyboard();
+    if (!HoldKeyboard(w.native.get())) return;
+    keyboardHolder_ = id;
+    holdEnds_ = std::chrono::steady_clock::now() + kHoldLimit;
+}
+
+void SdlDisplay::ReleaseHeldKeyboard() {
+    if (keyboardHolder_ == 0) return;
+    if (SdlWindow* w = Find(keyboardHolder_)) ReleaseKeyboard(w->native.get());
+    keyboardHolder_ = 0;
 }
 
 // Asked of the server each time (through any window, for its connection):
@@ -370,6 +451,9 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& event) {
     // A popup menu never holds the focus, even for the moment SDL lends it.
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         w->focusWanted = false;
+        // SDL reports the focus the program set even where the compositor
+        // puts it back; only another window's focus ends a hold here.
+        if (keyboardHolder_ != id) ReleaseHeldKeyboard();
         if (w->kind != WindowKind::PopupMenu) ready_.push_back({.type = EventType::FocusGained, .window = id});
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -387,6 +471,9 @@ void SdlDisplay::Handle(const SDL_Event& event) {
     }
     if (event.type == SDL_SYSWMEVENT) {
         keys_.SetInFocusChange(IsFocusChange(event.syswm.msg));
+        if (SdlWindow* w = keyboardHolder_ != 0 ? Find(keyboardHolder_) : nullptr;
+            w != nullptr && IsFocusGivenTo(event.syswm.msg, w->native.get()))
+            ReleaseHeldKeyboard();
         return;
     }
     if (event.type != SDL_TEXTINPUT) keys_.Flush(ready_);
@@ -435,6 +522,7 @@ void SdlDisplay::Handle(const SDL_Event& event) {
 void SdlDisplay::Drain() {
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) Handle(event);
+    if (SdlWindow* w = keyboardHolder_ != 0 ? Find(keyboardHolder_) : nullptr) HoldKeyboard(w->native.get());
     // SDL queues a key's text right behind the key; once the queue is empty
     // no text is coming for a key still held.
     keys_.Flush(ready_);
@@ -455,6 +543,10 @@ bool SdlDisplay::Wait(std::chrono::milliseconds timeout) {
     std::optional<std::chrono::milliseconds> wait;
     if (timeout < std::chrono::milliseconds(INT_MAX)) wait = std::max(timeout, std::chrono::milliseconds(0));
     wait = resizes_.Wait(wait);
+    if (keyboardHolder_ != 0) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(holdEnds_ - std::chrono::steady_clock::now());
+        wait = std::clamp(wait.value_or(left), std::chrono::milliseconds(0), std::max(left, std::chrono::milliseconds(0)));
+    }
     SDL_Event event;
     const bool got =
         (wait ? SDL_WaitEventTimeout(&event, static_cast<int>(wait->count())) : SDL_WaitEvent(&event)) == 1;
@@ -462,6 +554,7 @@ bool SdlDisplay::Wait(std::chrono::milliseconds timeout) {
         Handle(event);
         Drain();
     }
+    if (keyboardHolder_ != 0 && std::chrono::steady_clock::now() >= holdEnds_) ReleaseHeldKeyboard();
     const bool resized = ReleaseDueResizes();
     const bool injected = crossThread_.TakeInjected(ready_);
     const bool ready = got || resized || injected || woken_;

@@ -9,11 +9,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/extensions/Xrandr.h>
 #endif
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
@@ -191,6 +193,70 @@ bool FocusIfViewable(SDL_Window* window) {
     return true;
 }
 
+bool ServerIsXwayland(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return false;
+    // Xwayland names its outputs XWAYLAND0, XWAYLAND1, ...
+    ::Display* display = info.info.x11.display;
+    int event = 0, error = 0;
+    if (XRRQueryExtension(display, &event, &error) == 0) return false;
+    XRRScreenResources* screen = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (screen == nullptr) return false;
+    bool xwayland = false;
+    for (int i = 0; i < screen->noutput && !xwayland; ++i) {
+        if (XRROutputInfo* output = XRRGetOutputInfo(display, screen, screen->outputs[i])) {
+            xwayland = std::strncmp(output->name, "XWAYLAND", 8) == 0;
+            XRRFreeOutputInfo(output);
+        }
+    }
+    XRRFreeScreenResources(screen);
+    return xwayland;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+bool HoldKeyboard(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return false;
+    const bool held = XGrabKeyboard(info.info.x11.display, info.info.x11.window, True, GrabModeAsync, GrabModeAsync,
+                                    CurrentTime) == GrabSuccess;
+    XFlush(info.info.x11.display);
+    return held;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+bool IsFocusGivenTo(const SDL_SysWMmsg* message, SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || !X11Info(window, &info)) return false;
+    const XEvent& event = message->msg.x11.event;
+    return event.type == FocusIn && event.xfocus.window == info.info.x11.window &&
+           event.xfocus.mode == NotifyWhileGrabbed;
+#else
+    (void)message;
+    (void)window;
+    return false;
+#endif
+}
+
+void ReleaseKeyboard(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return;
+    XUngrabKeyboard(info.info.x11.display, CurrentTime);
+    XFlush(info.info.x11.display);
+#else
+    (void)window;
+#endif
+}
+
 bool NativeWindowExists(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
@@ -247,6 +313,22 @@ bool SyncWithServer(SDL_Window* window) {
     return true;
 #else
     (void)window;
+    return false;
+#endif
+}
+
+bool RootPosition(SDL_Window* window, int* left, int* top) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return false;
+    ::Display* display = info.info.x11.display;
+    ::Window child = 0;
+    return XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, left, top,
+                                 &child) != 0;
+#else
+    (void)window;
+    (void)left;
+    (void)top;
     return false;
 #endif
 }

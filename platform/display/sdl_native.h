@@ -36,6 +36,25 @@ void RequestActivation(SDL_Window* window);
 // fails; the caller tries again once the window is exposed.
 bool FocusIfViewable(SDL_Window* window);
 
+// Whether the X server is Xwayland. There the compositor alone moves the
+// input focus: a focus the program sets is put back at once, and after a
+// window closes the compositor hands the focus on only once Xwayland lets
+// the closed window's surface go, about a second later.
+bool ServerIsXwayland(SDL_Window* window);
+
+// Takes every key the server receives for the window, wherever its input
+// focus is, and says whether the server granted that (the window must be
+// viewable); ReleaseKeyboard gives the keys back to the focus. SDL lets go
+// of the keyboard whenever it handles a change of focus: the holder takes it
+// again after each pass over the events.
+bool HoldKeyboard(SDL_Window* window);
+void ReleaseKeyboard(SDL_Window* window);
+
+// Whether the X event behind an SDL_SYSWMEVENT gives the input focus to the
+// window while it holds the keyboard: the compositor's own focus, which the
+// hold waited for.
+bool IsFocusGivenTo(const SDL_SysWMmsg* message, SDL_Window* window);
+
 // Whether the native window is still there: another client may destroy it
 // behind the display's back. True for a window that is not an X11 one.
 bool NativeWindowExists(SDL_Window* window);
@@ -48,6 +67,10 @@ void QueueUnmapReport(SDL_Window* window);
 // Whether a window manager runs on the window's screen: the root names a
 // check window that names itself.
 bool WindowManagerRuns(SDL_Window* window);
+
+// Where the window's top-left pel is on the root window, as the server has
+// it now; false when the window is not an X11 one.
+bool RootPosition(SDL_Window* window, int* left, int* top);
 
 // Maps the window and leaves the X input focus where it was. With no window
 // manager running, SDL gives the focus to every window it maps; an open

@@ -24,6 +24,7 @@ struct SdlWindow {
     std::unique_ptr<SDL_Window, SdlWindowDeleter> native;
     int left = 0;  // SDL's top-left position on the desktop, y down
     int top = 0;
+    WindowId owner = 0;  // the window it is transient for, 0 for none
     int width = 0;
     int height = 0;
     graphics::Surface backing;  // rows from the bottom, as the window system counts them

@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "display/headless.h"
 #include "display/sdl.h"
+#include "graphics/scale.h"
 #include "platform/host/display.h"
 
 namespace platform::display {
@@ -18,6 +19,7 @@ namespace {
 struct Selection {
     std::mutex mutex;
     DisplayKind kind = DisplayKind::Sdl;
+    int headlessScale = 1;
     std::unique_ptr<Display> display;
     std::atomic<Display*> current{nullptr};
 };
@@ -34,7 +36,7 @@ Display* Open(std::string* error) {
     std::lock_guard lock(s.mutex);
     if (!s.display) {
         if (s.kind == DisplayKind::Headless)
-            s.display = std::make_unique<HeadlessDisplay>();
+            s.display = std::make_unique<HeadlessDisplay>(s.headlessScale);
         else if (OpenSdlDisplay != nullptr)
             s.display = OpenSdlDisplay(error);
         else if (error != nullptr)
@@ -56,6 +58,14 @@ bool SelectDisplay(DisplayKind kind) {
     std::lock_guard lock(s.mutex);
     if (s.display) return false;
     s.kind = kind;
+    return true;
+}
+
+bool SetHeadlessScale(int scale) {
+    auto& s = display::selection();
+    std::lock_guard lock(s.mutex);
+    if (s.display || scale < 1 || scale > graphics::kMaxScale) return false;
+    s.headlessScale = scale;
     return true;
 }
 

@@ -24,6 +24,8 @@ constexpr int64_t kDefaultMaxPels = int64_t{1} << 28;
 
 // The largest bitmap in pels; tests and the fuzz harness may lower it.
 std::atomic<int64_t> maxPels{kDefaultMaxPels};
+// The most bytes, at four a pel; 0 for no limit but the pels'.
+std::atomic<int64_t> maxBytes{0};
 
 bool IsKnownBitCount(USHORT bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
@@ -119,6 +121,8 @@ HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER pbmih, ULONG flOptions, PBYTE
     const int32_t height = pbmih->cy;
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || int64_t{width} * height > maxPels.load(std::memory_order_relaxed))
         return fail(Error::bitmapTooLarge);
+    const int64_t byteLimit = maxBytes.load(std::memory_order_relaxed);
+    if (byteLimit > 0 && int64_t{width} * height * 4 > byteLimit) return fail(Error::notEnoughMemory);
 
     std::shared_ptr<Bitmap> bitmap;
     try {
@@ -227,6 +231,10 @@ namespace platform::host {
 
 void SetBitmapPelLimit(int64_t pels) {
     platform::graphics::maxPels.store(pels > 0 ? pels : platform::graphics::kDefaultMaxPels, std::memory_order_relaxed);
+}
+
+void SetBitmapByteLimit(int64_t bytes) {
+    platform::graphics::maxBytes.store(std::max<int64_t>(bytes, 0), std::memory_order_relaxed);
 }
 
 }  // namespace platform::host

@@ -83,7 +83,10 @@ bool DrawInto(const Destination& d, Bitmap* source, Paint&& paint, Prepare&& pre
             const Rect limit = d.paintClip ? Intersect(area.window, Offset(*d.paintClip, dx, dy)) : area.window;
             for (const Rect& part : area.visible) {
                 const Rect clip = Intersect(part, limit);
-                if (!clip.IsEmpty()) changed = Union(changed, paint(area.surface, dx, dy, clip));
+                if (clip.IsEmpty()) continue;
+                const Rect drawnPart = paint(area.surface, dx, dy, clip);
+                area.Shown(drawnPart);
+                changed = Union(changed, drawnPart);
             }
         });
     }

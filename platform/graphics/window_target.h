@@ -24,6 +24,15 @@ struct DrawingArea {
     // instance the window less the children it clips). Drawing stays inside
     // both `window` and these.
     std::span<const Rect> visible;
+    // On a screen of a UI scale above 1, the window's native pels: `scale`
+    // times the size of `surface`, which stays in the window's own pels.
+    // Whatever a drawing call changes on `surface` is shown here with
+    // ScaleUp (Shown below); text is drawn here again at the scaled size.
+    Surface* device = nullptr;
+    int scale = 1;
+
+    // Brings what changed inside `rect` (surface coordinates) to `device`.
+    void Shown(const Rect& rect) const;
 };
 
 class WindowTarget {

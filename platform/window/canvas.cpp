@@ -6,9 +6,12 @@
 #include "window/canvas.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <type_traits>
 
 #include "graphics/blit.h"
 #include "graphics/fill.h"
+#include "graphics/scale.h"
 #include "window/geometry.h"
 #include "window/pointer.h"
 #include "window/top_level.h"
@@ -26,7 +29,8 @@ bool SurfaceTarget::Draw(const std::function<void(const graphics::DrawingArea&)>
     const graphics::Rect bounds = top.surface.Bounds();
     for (graphics::Rect& part : placement.visible) part = graphics::Intersect(part, bounds);
     std::erase_if(placement.visible, [](const graphics::Rect& r) { return r.IsEmpty(); });
-    draw(graphics::DrawingArea{top.surface, placement.window, placement.visible});
+    graphics::Surface* device = top.Device();
+    draw(graphics::DrawingArea{top.surface, placement.window, placement.visible, device, device ? UiScale() : 1});
     return true;
 }
 
@@ -43,9 +47,12 @@ Canvas::Canvas(std::shared_ptr<graphics::WindowTarget> target, graphics::Rect bo
     : target_(std::move(target)), bounds_(bounds), clip_(graphics::Intersect(clip, bounds)) {}
 
 // paint(surface, dx, dy, clip): (dx, dy) moves window coordinates onto the
-// surface, clip is in surface coordinates; returns what changed.
-template <typename Paint>
-void Canvas::Draw(Paint&& paint) {
+// surface, clip is in surface coordinates; returns what changed. On a scaled
+// screen what changed is then shown on the native pels, unless `native`
+// draws it there itself: native(device, scale, dx, dy, clip) returns false
+// when it cannot.
+template <typename Paint, typename Native>
+void Canvas::Draw(Paint&& paint, Native&& native) {
     if (clip_.IsEmpty()) return;
     target_->Draw([&](const graphics::DrawingArea& area) {
         const int32_t dx = area.window.left;
@@ -53,7 +60,13 @@ void Canvas::Draw(Paint&& paint) {
         const graphics::Rect limit = graphics::Offset(clip_, dx, dy);
         for (const graphics::Rect& part : area.visible) {
             const graphics::Rect clip = graphics::Intersect(part, limit);
-            if (!clip.IsEmpty()) damage_ = graphics::Union(damage_, paint(area.surface, dx, dy, clip));
+            if (clip.IsEmpty()) continue;
+            const graphics::Rect changed = paint(area.surface, dx, dy, clip);
+            damage_ = graphics::Union(damage_, changed);
+            if constexpr (!std::is_same_v<std::decay_t<Native>, std::nullptr_t>) {
+                if (area.device != nullptr && native(*area.device, area.scale, dx, dy, clip)) continue;
+            }
+            area.Shown(changed);
         }
     });
 }
@@ -84,10 +97,20 @@ void Canvas::Invert(const graphics::Rect& rect) {
 }
 
 void Canvas::Text(const text::Font& font, std::string_view utf8, int x, int baseline, uint32_t rgb, size_t mnemonic) {
-    Draw([&](graphics::Surface& s, int32_t dx, int32_t dy, const graphics::Rect& clip) {
-        font.Draw(s, utf8, x + dx, baseline + dy, rgb, clip, mnemonic);
-        return graphics::Intersect(clip, s.Bounds());
-    });
+    Draw(
+        [&](graphics::Surface& s, int32_t dx, int32_t dy, const graphics::Rect& clip) {
+            font.Draw(s, utf8, x + dx, baseline + dy, rgb, clip, mnemonic);
+            return graphics::Intersect(clip, s.Bounds());
+        },
+        // The native pels get the text from the font at the scaled size, not
+        // the window pels' glyphs enlarged.
+        [&](graphics::Surface& device, int scale, int32_t dx, int32_t dy, const graphics::Rect& clip) {
+            const text::Font* sharp = text::SharedFont(font.Metrics().pixelSize * scale, nullptr);
+            if (sharp == nullptr) return false;
+            sharp->Draw(device, utf8, (x + dx) * scale, (baseline + dy) * scale, rgb, graphics::ScaleRect(clip, scale),
+                        mnemonic);
+            return true;
+        });
 }
 
 void Canvas::Pels(const graphics::Surface& pels, graphics::Point at) {

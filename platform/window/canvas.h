@@ -63,8 +63,8 @@ public:
     graphics::Rect Damage() const { return damage_; }
 
 private:
-    template <typename Paint>
-    void Draw(Paint&& paint);
+    template <typename Paint, typename Native = std::nullptr_t>
+    void Draw(Paint&& paint, Native&& native = nullptr);
 
     std::shared_ptr<graphics::WindowTarget> target_;
     graphics::Rect bounds_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "graphics/scale.h"
 #include "window/control.h"
 #include "window/dispatch.h"
 #include "window/focus.h"
@@ -188,8 +189,23 @@ void PostKeptClose(HWND hwnd) {
     if (t != nullptr && t->closeKept.exchange(false)) PostMessage(hwnd, WM_CLOSE, 0, 0);
 }
 
-void RouteEvent(const display::InputEvent& e) {
+// An event of the display in the window system's pels: a native pel at
+// scale N lies in the window pel whose square holds it.
+display::InputEvent InWindowPels(display::InputEvent e) {
+    const int scale = UiScale();
+    if (scale == 1) return e;
+    e.x = graphics::Unscale(e.x, scale);
+    e.y = graphics::Unscale(e.y, scale);
+    if (e.type == display::EventType::Resize) {
+        e.width = std::max(1, e.width / scale);
+        e.height = std::max(1, e.height / scale);
+    }
+    return e;
+}
+
+void RouteEvent(const display::InputEvent& native) {
     using display::EventType;
+    const display::InputEvent e = InWindowPels(native);
     const HWND top = TopLevelOfNative(e.window);
     switch (e.type) {
     case EventType::KeyDown:

@@ -17,6 +17,7 @@
 #include "common/anchor.h"
 #include "common/no_destructor.h"
 #include "graphics/blit.h"
+#include "graphics/scale.h"
 #include "graphics/window_target.h"
 #include "kernel/suspension.h"
 #include "platform/graphics.h"
@@ -293,6 +294,12 @@ SHORT WinScrollWindow(HWND hwnd, SHORT dx, SHORT dy, PRECTL prclScroll, PRECTL p
         {
             std::lock_guard lock(top.mutex);
             MovePels(top.surface, kept, placement.visible, dx, dy);
+            if (platform::graphics::Surface* device = top.Device()) {
+                const int scale = UiScale();
+                std::vector<Rect> visible;
+                for (const Rect& part : placement.visible) visible.push_back(platform::graphics::ScaleRect(part, scale));
+                MovePels(*device, platform::graphics::ScaleRect(kept, scale), visible, dx * scale, dy * scale);
+            }
         }
         top.AddDamage(platform::graphics::Offset(area, ox, oy));
     }

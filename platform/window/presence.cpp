@@ -4,6 +4,7 @@
 // top-level window only invalidate, and the paints that follow redraw.
 #include "window/presence.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "display/display.h"
 #include "display/pels.h"
 #include "graphics/device_caps.h"
+#include "graphics/scale.h"
 #include "graphics/window_target.h"
 #include "window/event_source.h"
 #include "window/focus.h"
@@ -57,7 +59,7 @@ NativeSpec Describe(HWND top) {
     n.topLevel = w->topLevel;
     n.wanted.kind = w->topLevel->kind;
     n.wanted.frameParts = w->topLevel->frameParts;
-    n.wanted.bounds = DesktopRect(windows, top);
+    n.wanted.bounds = graphics::ScaleRect(DesktopRect(windows, top), UiScale());
     n.wanted.title = w->text;
     if (const Window* owner = windows.Find(TopLevelWindow(windows, w->owner)); owner != nullptr && owner->topLevel)
         n.wanted.owner = owner->topLevel->native.load();
@@ -100,7 +102,9 @@ display::Display* EnsureDisplay() {
             std::fprintf(stderr, "kelvo: %s\n", error.empty() ? "cannot open the display" : error.c_str());
             std::exit(EXIT_FAILURE);
         }
-        const SIZEL size = d->DesktopSize();
+        const SIZEL native = d->DesktopSize();
+        const int scale = std::clamp(d->Scale(), 1, graphics::kMaxScale);
+        const SIZEL size{native.cx / scale, native.cy / scale};
         Windows().Lock().SetDesktopSize(size);
         graphics::SetDisplaySize(size.cx, size.cy);
     }

@@ -9,6 +9,7 @@
 
 #include "common/no_destructor.h"
 #include "display/pels.h"
+#include "graphics/scale.h"
 #include "window/queue.h"
 
 namespace platform::window {
@@ -52,6 +53,25 @@ void TopLevel::Resize(int32_t width, int32_t height) {
     damage = graphics::Intersect(damage, surface.Bounds());
 }
 
+graphics::Surface* TopLevel::Device() {
+    const int scale = UiScale();
+    if (scale == 1 || surface.pels.empty() || !display::IsSaneWindowSize(int64_t{surface.width} * scale,
+                                                                         int64_t{surface.height} * scale)) {
+        device = graphics::Surface();
+        return nullptr;
+    }
+    if (device.width != surface.width * scale || device.height != surface.height * scale) {
+        device = graphics::Surface(surface.width * scale, surface.height * scale);
+        graphics::ScaleUp(surface, device, scale, surface.Bounds());
+    }
+    return &device;
+}
+
+int UiScale() {
+    const display::Display* d = display::Current();
+    return d == nullptr ? 1 : std::clamp(d->Scale(), 1, graphics::kMaxScale);
+}
+
 void TopLevel::AddDamage(const graphics::Rect& rect) {
     bool own;
     {
@@ -78,7 +98,12 @@ void TopLevel::Flush() {
     display::Display* d = display::Current();
     std::lock_guard lock(mutex);
     if (damage.IsEmpty()) return;
-    if (d != nullptr && native != 0 && !surface.pels.empty()) d->Present(native, surface, damage);
+    if (d != nullptr && native != 0 && !surface.pels.empty()) {
+        if (UiScale() == 1)
+            d->Present(native, surface, damage);
+        else if (const graphics::Surface* pels = Device())
+            d->Present(native, *pels, graphics::ScaleRect(damage, UiScale()));
+    }
     damage = {};
 }
 

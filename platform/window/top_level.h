@@ -34,6 +34,9 @@ public:
     std::mutex mutex;
     graphics::Surface surface;  // mutex
     graphics::Rect damage{};    // mutex: changed since the last present
+    // On a screen of a UI scale above 1, the native pels that are presented:
+    // `surface` shown at the scale, with sharp text (mutex).
+    graphics::Surface device;
 
     // Set and used on the owner thread; read from anywhere.
     std::atomic<display::WindowId> native{0};
@@ -49,12 +52,20 @@ public:
     // A new size, the old pels kept against the top-left corner, where the
     // native window keeps them; a size the displays refuse gets no pels.
     void Resize(int32_t width, int32_t height);
+    // The native pels at the display's scale, made to match the surface when
+    // they do not; nullptr at scale 1, and where the native size would be
+    // more than a display takes (then nothing is presented; mutex held).
+    graphics::Surface* Device();
     void AddDamage(const graphics::Rect& rect);
     // Presents the pending damage; owner thread only.
     void Flush();
     // Presents everything again.
     void PresentAll();
 };
+
+// The UI scale of the open display: each pel of a window is shown as a
+// square of this many native pels a side (1 before the display opens).
+int UiScale();
 
 // Native window ids to top-level windows.
 void RegisterNative(display::WindowId native, HWND hwnd);

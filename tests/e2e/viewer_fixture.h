@@ -131,7 +131,7 @@ protected:
 
     void SetUp() override {
         std::string why;
-        xvfb_ = Xvfb::Start(&why);
+        xvfb_ = Xvfb::Start(&why, screenWidth_, screenHeight_);
         if (xvfb_ == nullptr) KELVO_NO_REAL_DISPLAY("no X server for the end-to-end tests: " << why);
         xvfb_->Export();
         const std::string missing =
@@ -353,6 +353,9 @@ protected:
 
     const std::optional<Manager> desktop_;
     const bool managed_ = false;
+    // The server's screen, which a derived fixture may set in its constructor.
+    int screenWidth_ = 1280;
+    int screenHeight_ = 1024;
     TempDir dir_;
     std::unique_ptr<Xvfb> xvfb_;
     std::unique_ptr<WindowManager> manager_;  // after the server: stopped before it

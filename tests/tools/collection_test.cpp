@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <gif_lib.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -27,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +38,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/gif_writer.h"
+#include "tools/collection/memory_budget.h"
 #include "support/oracle_corpus.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
@@ -61,6 +66,7 @@ std::string ReadFile(const fs::path& path) {
 struct StartOptions {
     std::vector<std::string> environment = {};  // NAME=VALUE added to this process's
     bool ownGroup = false;                 // a process group of its own, as a shell's job
+    fs::path input = "/dev/null";          // its standard input
 };
 
 // Starts kelvo-decode with its output into files of `scratch`.
@@ -77,6 +83,7 @@ pid_t Start(const std::vector<std::string>& arguments, const fs::path& scratch, 
     variables.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, options.input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, (scratch / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, (scratch / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawnattr_t attributes;
@@ -300,8 +307,10 @@ protected:
     size_t firstImageAt_ = 0, secondImageAt_ = 0, lateSize_ = 0;
 };
 
-const std::set<std::string> kTablePictures = {"A.png",      "nested/C.png", "nested/deeper/b.png", "inside/C.png",
-                                              "inside/deeper/b.png", "cut.png", "late.png"};
+// The folder given keeps its name, "in", below the output folder.
+const std::set<std::string> kTablePictures = {"in/A.png",          "in/nested/C.png", "in/nested/deeper/b.png",
+                                              "in/inside/C.png",   "in/inside/deeper/b.png", "in/cut.png",
+                                              "in/late.png"};
 
 TEST_F(CollectionTest, EachAcceptedPictureGoesToItsRelativePath) {
     const ToolRun run = Decode({in_.string(), "--out", out_.string(), "--report", (dir_.path() / "r.jsonl").string()});
@@ -311,7 +320,7 @@ TEST_F(CollectionTest, EachAcceptedPictureGoesToItsRelativePath) {
     for (const std::string& name : kTablePictures) EXPECT_TRUE(IsPalettePng(out_ / name)) << name;
 
     // The one-file contract's PPM of the same file has the same pels.
-    for (const auto& [gif, png] : std::map<std::string, std::string>{{"A.GIF", "A.png"}, {"cut.gif", "cut.png"}, {"nested/deeper/b.gif", "nested/deeper/b.png"}}) {
+    for (const auto& [gif, png] : std::map<std::string, std::string>{{"A.GIF", "in/A.png"}, {"cut.gif", "in/cut.png"}, {"nested/deeper/b.gif", "in/nested/deeper/b.png"}}) {
         ASSERT_EQ(Decode({(in_ / gif).string(), (scratch_ / "one.ppm").string()}).status, 0);
         EXPECT_EQ(PngAsPpm(out_ / png), ReadFile(scratch_ / "one.ppm")) << gif;
     }
@@ -373,38 +382,148 @@ TEST_F(CollectionTest, TheReportDescribesEveryFileOfTheTable) {
                                               {"offset", secondImageAt_ + 11}}})));
 }
 
-TEST_F(CollectionTest, APictureThatIsThereAlreadyIsKeptUnlessForced) {
-    fs::create_directories(out_);
-    std::ofstream(out_ / "A.png") << "older";
-    ToolRun run = Decode({(in_ / "A.GIF").string(), "--out", out_.string()});
+// The modification time of a file, in nanoseconds.
+int64_t Modified(const fs::path& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return -1;
+    return int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
+// Sets a file's modification time, `seconds` from now.
+void Touch(const fs::path& path, int seconds) {
+    timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) + seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A rerun over a picture that is there already: what it keeps and what it
+// redoes. The first run writes A's picture an hour after its source was
+// changed; each case then changes the source or the picture.
+TEST_F(CollectionTest, ARerunKeepsOnlyAWholePictureNoOlderThanItsSource) {
+    const fs::path a = in_ / "A.GIF", report = dir_.path() / "r.jsonl";
+    const std::string gif = ReadFile(a);
+    ASSERT_TRUE(Good(9, 6, false, 1).Save((dir_.path() / "taller.gif").string()));
+    ASSERT_EQ(Decode({(dir_.path() / "taller.gif").string(), "--out", (dir_.path() / "taller").string()}).status, 0);
+    const std::string tallerPng = ReadFile(dir_.path() / "taller" / "taller.png");
+
+    const struct {
+        const char* what;
+        std::string format;
+        std::function<void(const fs::path& output)> change;
+        bool kept;
+        std::vector<std::string> options = {};
+    } cases[] = {
+        {"a whole PNG", "png", [](const fs::path&) {}, true},
+        {"a whole PPM", "ppm", [](const fs::path&) {}, true},
+        {"a picture as old as its source", "png", [&](const fs::path& out) {
+             timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+             struct stat source {};
+             ASSERT_EQ(stat(a.c_str(), &source), 0);
+             times[1] = source.st_mtim;
+             ASSERT_EQ(utimensat(AT_FDCWD, out.c_str(), times, 0), 0);
+         }, true},
+        {"a source changed after its picture", "png", [&](const fs::path&) { Touch(a, 7200); }, false},
+        {"a source replaced by a newer file", "ppm", [&](const fs::path&) {
+             ASSERT_TRUE(Good(9, 5, false, 77).Save(a.string()));
+             Touch(a, 7200);
+         }, false},
+        {"seven bytes of garbage", "png", [](const fs::path& out) { std::ofstream(out, std::ios::trunc) << "garbage"; }, false},
+        {"a PNG cut short", "png", [](const fs::path& out) { fs::resize_file(out, fs::file_size(out) - 13); }, false},
+        {"a PNG with a byte changed", "png", [](const fs::path& out) {
+             std::string bytes = ReadFile(out);
+             bytes[bytes.size() / 2] ^= 0x01;
+             std::ofstream(out, std::ios::binary | std::ios::trunc) << bytes;
+         }, false},
+        {"a PNG with bytes after its end", "png", [](const fs::path& out) { std::ofstream(out, std::ios::app) << "x"; }, false},
+        {"a PNG of another size", "png", [&](const fs::path& out) { std::ofstream(out, std::ios::binary | std::ios::trunc) << tallerPng; }, false},
+        {"a PNG where a PPM is asked for", "ppm", [&](const fs::path& out) { std::ofstream(out, std::ios::binary | std::ios::trunc) << tallerPng; }, false},
+        {"a PPM one byte short", "ppm", [](const fs::path& out) { fs::resize_file(out, fs::file_size(out) - 1); }, false},
+        {"a whole picture, forced", "png", [](const fs::path&) {}, false, {"--force"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out_);
+        std::ofstream(a, std::ios::binary | std::ios::trunc) << gif;
+        Touch(a, -3600);
+        const fs::path output = out_ / ("A." + c.format);
+        ASSERT_EQ(Decode({a.string(), "--out", out_.string(), "--format", c.format}).status, 0);
+        struct stat before {};
+        ASSERT_EQ(stat(output.c_str(), &before), 0);
+        c.change(output);
+        const std::string left = ReadFile(output);
+        const int64_t leftAt = Modified(output);
+
+        std::vector<std::string> arguments = {a.string(), "--out", out_.string(), "--format", c.format, "--report",
+                                              report.string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = Decode(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const Json record = Records(report).at(a.string());
+        EXPECT_EQ(record["output_status"], c.kept ? "kept" : "written");
+        struct stat after {};
+        ASSERT_EQ(stat(output.c_str(), &after), 0);
+        if (c.kept) {
+            EXPECT_EQ(ReadFile(output), left);
+            EXPECT_EQ(Modified(output), leftAt);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            continue;
+        }
+        EXPECT_NE(after.st_ino, before.st_ino);
+        ASSERT_EQ(Decode({a.string(), (scratch_ / "now.ppm").string()}).status, 0);
+        EXPECT_EQ(c.format == "png" ? PngAsPpm(output).value_or("") : ReadFile(output), ReadFile(scratch_ / "now.ppm"));
+    }
+}
+
+// With no report asked for, a picture that is kept needs nothing of its
+// source: the file is not decoded again. Here the source is cut short after
+// its picture was made (its time put back): a decode would report the cut.
+TEST_F(CollectionTest, AKeptPictureIsNotDecodedAgainUnlessAReportIsAsked) {
+    const fs::path a = in_ / "A.GIF", report = dir_.path() / "r.jsonl";
+    ASSERT_EQ(Decode({a.string(), "--out", out_.string()}).status, 0);
+    const std::string picture = ReadFile(out_ / "A.png");
+    struct stat source {};
+    ASSERT_EQ(stat(a.c_str(), &source), 0);
+    fs::resize_file(a, fs::file_size(a) - 4);
+    const timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+
+    ToolRun run = Decode({a.string(), "--out", out_.string()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(Summary(run), "1 accepted, 0 refused, 0 with reports (1 already there, kept)");
-    EXPECT_EQ(ReadFile(out_ / "A.png"), "older");
+    run = Decode({a.string(), "--out", out_.string(), "--report", report.string()});
+    EXPECT_EQ(Summary(run), "1 accepted, 0 refused, 1 with reports (1 already there, kept)");
+    const Json record = Records(report).at(a.string());
+    EXPECT_EQ(record["output_status"], "kept");
+    EXPECT_FALSE(record["reports"].empty());
+    EXPECT_EQ(ReadFile(out_ / "A.png"), picture);
+}
 
-    run = Decode({(in_ / "A.GIF").string(), "--out", out_.string(), "--force", "--format", "ppm"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(ReadFile(out_ / "A.png"), "older");
-    ASSERT_EQ(Decode({(in_ / "A.GIF").string(), (scratch_ / "one.ppm").string()}).status, 0);
-    EXPECT_EQ(ReadFile(out_ / "A.ppm"), ReadFile(scratch_ / "one.ppm"));
-    run = Decode({(in_ / "A.GIF").string(), "--out", out_.string(), "--force"});
-    EXPECT_EQ(PngAsPpm(out_ / "A.png"), ReadFile(scratch_ / "one.ppm"));
+// --keep-times gives each picture its source's modification time, which a
+// rerun then finds no older than the source.
+TEST_F(CollectionTest, KeepTimesGivesEachPictureItsSourcesTime) {
+    Touch(in_ / "A.GIF", -86400);
+    Touch(in_ / "nested" / "C.Gif", -3600);
+    ToolRun run = Decode({"--keep-times", in_.string(), "--out", out_.string()});
+    EXPECT_EQ(Modified(out_ / "in" / "A.png"), Modified(in_ / "A.GIF"));
+    EXPECT_EQ(Modified(out_ / "in" / "nested" / "C.png"), Modified(in_ / "nested" / "C.Gif"));
+    run = Decode({"--keep-times", in_.string(), "--out", out_.string()});
+    EXPECT_NE(Summary(run).find("(7 already there, kept)"), std::string::npos) << run.out;
 }
 
 // Root may write anywhere, but not below a file: both folders here lie under one.
 TEST_F(CollectionTest, AFolderThatCannotBeWrittenIsSaidSoAndNothingIsHalfWritten) {
-    fs::create_directories(out_);
-    std::ofstream(out_ / "nested") << "a file where a folder should be";
+    fs::create_directories(out_ / "in");
+    std::ofstream(out_ / "in" / "nested") << "a file where a folder should be";
     ToolRun run = Decode({in_.string(), "--out", out_.string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("cannot make the folder " + (out_ / "nested").string()), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cannot make the folder " + (out_ / "in" / "nested").string()), std::string::npos) << run.err;
     EXPECT_NE(Summary(run).find("2 not written"), std::string::npos) << run.out;
     std::set<std::string> expected = kTablePictures;
-    expected.erase("nested/C.png");
-    expected.erase("nested/deeper/b.png");
-    expected.insert("nested");
+    expected.erase("in/nested/C.png");
+    expected.erase("in/nested/deeper/b.png");
+    expected.insert("in/nested");
     EXPECT_EQ(Names(Tree(out_)), expected);
 
-    run = Decode({in_.string(), "--out", (out_ / "nested" / "sub").string()});
+    run = Decode({in_.string(), "--out", (out_ / "in" / "nested" / "sub").string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("cannot make the output folder"), std::string::npos) << run.err;
 }
@@ -425,6 +544,9 @@ TEST_F(CollectionTest, AUsageErrorIsOneLineWithAHint) {
         {{"--bogus", "a", "b"}, "--bogus"},
         {{in, "--out", "a", "--out=b"}, "--out is given more than once"},
         {{in, "--report", "a", "--report", "b"}, "--report is given more than once"},
+        {{"--memory", "0", in, "--out", "x"}, "--memory: 0 is not a size"},
+        {{"--memory=lots", in, "--out", "x"}, "--memory: lots is not a size"},
+        {{"--memory", "4Q", in, "--out", "x"}, "--memory: 4Q is not a size"},
     };
     for (const auto& [arguments, message] : cases) {
         const ToolRun run = Decode(arguments);
@@ -464,14 +586,239 @@ TEST_F(CollectionTest, OptionsTakeTheirValuesInEitherForm) {
     EXPECT_NE(dashed.err.find("-A.GIF: No such file or directory"), std::string::npos) << dashed.err;
 }
 
-TEST_F(CollectionTest, TwoFilesOfOneOutputName) {
-    // Two inputs that would become one picture.
-    ASSERT_TRUE(Good(2, 2, false, 7).Save((in_ / "a.GIF").string()));
-    ASSERT_TRUE(Good(2, 2, false, 8).Save((in_ / "a.gif").string()));
-    const ToolRun run = Decode({in_.string(), "--out", out_.string()});
+// Each folder given keeps its own name below the output folder, as cp -r
+// does, so that the disks of an archive never meet; a file given alone goes
+// to the output folder itself, and "." puts its files there too. Names that
+// would still be one (P.GIF and P.gif, the same name on two command lines)
+// take a suffix ~2, ~3 ... in the order of the places, after every name
+// that is free.
+TEST_F(CollectionTest, EachFolderKeepsItsNameAndNamesThatMeetTakeASuffix) {
+    const fs::path root = dir_.path() / "archive";
+    for (const char* name : {"disk1/PICS/IMAGE001.GIF", "disk2/PICS/IMAGE001.GIF", "disk2/PICS/P.GIF",
+                             "disk2/PICS/P.gif", "disk2/PICS/P~2.gif", "disk2/PICS/Q.gif", "loose/Q.GIF"}) {
+        fs::create_directories((root / name).parent_path());
+        ASSERT_TRUE(Good(3, 2, false, 9).Save((root / name).string()));
+    }
+    const std::string disk1 = (root / "disk1").string(), disk2 = (root / "disk2").string();
+    const struct {
+        std::vector<std::string> inputs;
+        fs::path cwd;
+        std::map<std::string, std::string> outputs;  // source below the archive to picture below --out
+    } cases[] = {
+        {{disk1, disk2 + "/"},
+         {},
+         {{"disk1/PICS/IMAGE001.GIF", "disk1/PICS/IMAGE001.png"},
+          {"disk2/PICS/IMAGE001.GIF", "disk2/PICS/IMAGE001.png"},
+          {"disk2/PICS/P.GIF", "disk2/PICS/P.png"},
+          {"disk2/PICS/P.gif", "disk2/PICS/P~3.png"},
+          {"disk2/PICS/P~2.gif", "disk2/PICS/P~2.png"},
+          {"disk2/PICS/Q.gif", "disk2/PICS/Q.png"}}},
+        {{(root / "disk2" / "PICS" / "Q.gif").string(), (root / "loose" / "Q.GIF").string()},
+         {},
+         {{"loose/Q.GIF", "Q.png"}, {"disk2/PICS/Q.gif", "Q~2.png"}}},
+        {{"."}, root / "disk1", {{"disk1/PICS/IMAGE001.GIF", "PICS/IMAGE001.png"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.inputs));
+        fs::remove_all(out_);
+        const fs::path report = dir_.path() / "r.jsonl";
+        std::vector<std::string> arguments = c.inputs;
+        arguments.insert(arguments.end(), {"--out", out_.string(), "--report", report.string()});
+        const fs::path before = fs::current_path();
+        if (!c.cwd.empty()) fs::current_path(c.cwd);
+        const ToolRun run = Decode(arguments);
+        fs::current_path(before);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::map<std::string, std::string> outputs;
+        for (const auto& [path, record] : Records(report)) {
+            const fs::path source = c.cwd.empty() ? fs::path(path) : c.cwd / path;
+            outputs[fs::relative(source, root).string()] = record["output"];
+        }
+        EXPECT_EQ(outputs, c.outputs);
+        std::set<std::string> pictures;
+        for (const auto& [source, picture] : c.outputs) pictures.insert(picture);
+        EXPECT_EQ(Names(Tree(out_)), pictures);
+    }
+}
+
+// The records on standard output, by path, as Records gives them.
+std::vector<std::string> PathsOf(const std::string& lines) {
+    std::vector<std::string> paths;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) paths.push_back(Json::parse(line)["path"]);
+    return paths;
+}
+
+// --report - writes the same records as a report file, in the same order, on
+// standard output; the summary and the progress stay on standard error.
+TEST_F(CollectionTest, TheReportGoesToStandardOutputInInputOrder) {
+    const fs::path report = dir_.path() / "r.jsonl";
+    ASSERT_EQ(Decode({"-j4", in_.string(), "--report", report.string()}).status, 1);
+    const ToolRun run = Decode({"-j4", in_.string(), "--report", "-"});
+    EXPECT_EQ(run.status, 1);
+    std::ofstream(scratch_ / "out.jsonl") << run.out;
+    EXPECT_EQ(RecordLines(scratch_ / "out.jsonl"), RecordLines(report));
+    const std::vector<std::string> paths = PathsOf(run.out);
+    EXPECT_EQ(paths.size(), 8u);
+    EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
+    EXPECT_EQ(Summary(run), "7 accepted, 1 refused, 3 with reports");
+}
+
+// Names from a list: a newline-separated one read from standard input, and a
+// NUL-separated one whose name holds a newline. Each listed file keeps its
+// path as listed below the output folder (without a leading / or anything up
+// to a ..), each listed folder its whole path.
+TEST_F(CollectionTest, FilesFromAListKeepTheirPathsAsListed) {
+    const fs::path odd = in_ / "nested" / "two\nlines.gif";
+    fs::copy_file(in_ / "A.GIF", odd);
+    fs::current_path(dir_.path());
+    const struct {
+        std::string list;
+        std::vector<std::string> options;
+        std::set<std::string> pictures;
+    } cases[] = {
+        {"in/A.GIF\nin/nested/C.Gif\r\n\n", {"--files-from", "-"}, {"in/A.png", "in/nested/C.png"}},
+        {"./in/nested/../A.GIF", {"--files-from", "-"}, {"A.png"}},
+        {"in/nested/deeper", {"--files-from", "-"}, {"in/nested/deeper/b.png"}},
+        {"in/nested/two\nlines.gif" + std::string(1, '\0') + "in/A.GIF",
+         {"--files-from", (scratch_ / "list").string(), "-0"},
+         {"in/nested/two\nlines.png", "in/A.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        fs::remove_all(out_);
+        std::ofstream(scratch_ / "list", std::ios::binary) << c.list;
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"--out", out_.string()});
+        const ToolRun run = Finish(Start(arguments, scratch_, {.input = scratch_ / "list"}), scratch_);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Names(Tree(out_)), c.pictures);
+    }
+    const ToolRun run = Decode({"--files-from", (scratch_ / "none").string(), "--out", out_.string()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("would both be written to"), std::string::npos) << run.err;
-    EXPECT_FALSE(fs::exists(out_));
+    EXPECT_NE(run.err.find("cannot read the list " + (scratch_ / "none").string() + ": No such file or directory"),
+              std::string::npos)
+        << run.err;
+}
+
+// Patterns are matched against the path below the folder given ('*' crosses
+// folders); --include keeps only what matches one, --exclude drops what
+// matches one. --dry-run lists what would be done and where, and makes, writes
+// and removes nothing.
+TEST_F(CollectionTest, IncludeExcludeAndADryRunChooseWhatIsDone) {
+    const std::string in = in_.string();
+    const struct {
+        std::vector<std::string> options;
+        std::set<std::string> sources;  // below in_
+    } cases[] = {
+        {{}, {"A.GIF", "bad.gif", "cut.gif", "late.gif", "inside/C.Gif", "inside/deeper/b.gif", "nested/C.Gif",
+              "nested/deeper/b.gif"}},
+        {{"--include", "nested/*"}, {"nested/C.Gif", "nested/deeper/b.gif"}},
+        {{"--include=*.Gif", "--include", "A.*"}, {"A.GIF", "inside/C.Gif", "nested/C.Gif"}},
+        {{"--exclude", "*/deeper/*", "--exclude", "[bcl]*"}, {"A.GIF", "inside/C.Gif", "nested/C.Gif"}},
+        {{"--include", "nested/*", "--exclude", "*.gif"}, {"nested/C.Gif"}},
+        {{"--include", "C.Gif"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {in, "--out", out_.string(), "--report", (dir_.path() / "r.jsonl").string(), "--dry-run"});
+        const ToolRun run = Decode(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::set<std::string> sources;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t tab = line.find('\t');
+            ASSERT_NE(tab, std::string::npos) << line;
+            const std::string source = line.substr(0, tab).substr(in.size() + 1);
+            EXPECT_EQ(line.substr(tab + 1), (out_ / "in" / source).replace_extension(".png").string());
+            sources.insert(source);
+        }
+        EXPECT_EQ(sources, c.sources);
+        EXPECT_EQ(run.err, std::to_string(c.sources.size()) + " files would be decoded, their pictures below " +
+                               out_.string() + "; nothing was written\n");
+        EXPECT_FALSE(fs::exists(out_));
+        EXPECT_FALSE(fs::exists(dir_.path() / "r.jsonl"));
+    }
+}
+
+// --shard K/N: for N = 1, 2 and 7 the parts together are the whole run, no
+// file twice, each part the same on every run.
+TEST_F(CollectionTest, TheShardsOfARunAreDisjointAndTogetherWhole) {
+    fs::create_directories(in_ / "many");
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(Good(2, 2, false, 20 + i).Save((in_ / "many" / ("F" + std::to_string(i) + ".gif")).string()));
+    const ToolRun whole = Decode({in_.string(), "--report", "-", "--quiet"});
+    std::vector<std::string> all = PathsOf(whole.out);
+    ASSERT_EQ(all.size(), 38u);
+    for (const int parts : {1, 2, 7}) {
+        SCOPED_TRACE(parts);
+        std::vector<std::string> joined;
+        size_t largest = 0;
+        for (int part = 1; part <= parts; ++part) {
+            const std::string shard = std::to_string(part) + "/" + std::to_string(parts);
+            const ToolRun run = Decode({in_.string(), "--report", "-", "--quiet", "--shard", shard});
+            const std::vector<std::string> paths = PathsOf(run.out);
+            EXPECT_EQ(PathsOf(Decode({"--shard=" + shard, in_.string(), "--report", "-"}).out), paths);
+            joined.insert(joined.end(), paths.begin(), paths.end());
+            largest = std::max(largest, paths.size());
+        }
+        std::sort(joined.begin(), joined.end());
+        EXPECT_EQ(joined, all);
+        if (parts > 1) {
+            EXPECT_LT(largest, all.size());
+        }
+    }
+}
+
+// On a terminal narrower than the progress line the line is cut to leave
+// the last column free, so that a redraw never wraps onto a row of its own.
+TEST_F(CollectionTest, TheProgressLineFitsTheTerminal) {
+    for (const unsigned short columns : {30, 60}) {
+        SCOPED_TRACE(columns);
+        fs::remove_all(out_);
+        int terminal = -1;
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = columns;
+        const std::string binary = KELVO_DECODE_PATH, in = in_.string(), out = out_.string();
+        const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execl(binary.c_str(), binary.c_str(), "-j1", in.c_str(), "--out", out.c_str(), nullptr);
+            _exit(127);
+        }
+        std::string shown;
+        char buffer[4096];
+        for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(n));
+        close(terminal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(WEXITSTATUS(status), 1);  // bad.gif is refused
+        size_t lines = 0;
+        for (size_t at = shown.find('['); at != std::string::npos; at = shown.find('[', at + 1)) {
+            if (at == 0 || shown[at - 1] != '\r') continue;
+            const std::string line = shown.substr(at, shown.find('\033', at) - at);
+            EXPECT_LT(line.size(), columns) << line;
+            ++lines;
+        }
+        EXPECT_GE(lines, 1u) << shown;
+    }
+}
+
+// The rate counts the bytes the decoder read: a refused file of 2 GB, sparse,
+// is read for a few bytes only.
+TEST_F(CollectionTest, TheRateCountsTheBytesRead) {
+    const fs::path sparse = dir_.path() / "sparse.gif";
+    std::ofstream(sparse) << "GIF89a";
+    fs::resize_file(sparse, uint64_t{2} << 30);
+    const ToolRun run = Decode({sparse.string(), (in_ / "A.GIF").string(), "-j1", "--out", out_.string()});
+    EXPECT_EQ(run.status, 1);
+    double rate = -1;
+    const size_t at = run.err.find("2/2 files, ");
+    ASSERT_NE(at, std::string::npos) << run.err;
+    ASSERT_EQ(std::sscanf(run.err.c_str() + at, "2/2 files, %lf MB/s", &rate), 1) << run.err;
+    EXPECT_LT(rate, 100) << run.err;
 }
 
 TEST_F(CollectionTest, InfoDescribesAFileAsText) {
@@ -741,25 +1088,35 @@ TEST_F(CollectionTest, EveryRecordHasAVerdictAndTheDeparturesOfItsPicture) {
 // sent to the whole job as a terminal sends it, while a large picture is being
 // written: the batch stops with 128 + the signal's number, the pictures
 // finished before stay, and nothing else is left: no unfinished picture, no
-// spool, no report.
+// spool. The report, to a file or to standard output, holds the records of
+// the files finished.
 TEST_F(CollectionTest, EachStopSignalLeavesOnlyWholePictures) {
     ASSERT_TRUE(Big().Save((dir_.path() / "big.gif").string()));
     const fs::path report = dir_.path() / "r.jsonl";
     for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         fs::remove_all(out_);
-        const pid_t parent = Start({"-j", "1", (in_ / "A.GIF").string(), (dir_.path() / "big.gif").string(), "--out",
-                                    out_.string(), "--report", report.string()},
-                                   scratch_, {.ownGroup = true});
-        ASSERT_TRUE(WaitUntilWritingInto(parent, out_, out_ / "A.png"));
-        kill(-parent, signal);
-        const ToolRun run = Finish(parent, scratch_);
-        EXPECT_EQ(run.status, 128 + signal);
-        EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
-        EXPECT_EQ(Names(Tree(out_)), (std::set<std::string>{"A.png"}));
-        EXPECT_EQ(DotNames(out_), std::set<std::string>{});
-        EXPECT_EQ(DotNames(dir_.path()), std::set<std::string>{});
-        EXPECT_FALSE(fs::exists(report));
+        for (const bool toStandardOutput : {false, true}) {
+            fs::remove_all(out_);
+            fs::remove(report);
+            const pid_t parent = Start({"-j", "1", (in_ / "A.GIF").string(), (dir_.path() / "big.gif").string(),
+                                        "--out", out_.string(), "--report", toStandardOutput ? "-" : report.string()},
+                                       scratch_, {.ownGroup = true});
+            ASSERT_TRUE(WaitUntilWritingInto(parent, out_, out_ / "A.png"));
+            kill(-parent, signal);
+            const ToolRun run = Finish(parent, scratch_);
+            EXPECT_EQ(run.status, 128 + signal);
+            EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+            EXPECT_EQ(Names(Tree(out_)), (std::set<std::string>{"A.png"}));
+            EXPECT_EQ(DotNames(out_), std::set<std::string>{});
+            EXPECT_EQ(DotNames(dir_.path()), std::set<std::string>{});
+            // The report holds the file finished, whole, and nothing of the one that was not.
+            std::ofstream(scratch_ / "out.jsonl") << run.out;
+            const std::map<std::string, Json> records = Records(toStandardOutput ? scratch_ / "out.jsonl" : report);
+            EXPECT_EQ(records.size(), 1u);
+            EXPECT_TRUE(records.contains((in_ / "A.GIF").string()));
+            EXPECT_EQ(fs::exists(report), !toStandardOutput);
+        }
     }
 }
 
@@ -789,33 +1146,35 @@ TEST_F(CollectionTest, KilledRunsLeaveNothingThatTheNextRunDoesNotRemove) {
     if (gone == 0) _exit(0);
     ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
     const std::string dead = std::to_string(gone), alive = std::to_string(getpid());
-    fs::create_directories(out_ / "nested");
-    fs::create_directories(out_ / "unrelated");
+    // The next run writes below the folder it is given, by that folder's name.
+    const fs::path tree = out_ / "in";
+    fs::create_directories(tree / "nested");
+    fs::create_directories(tree / "unrelated");
     const fs::path spool = dir_.path() / (".r.jsonl." + dead + ".tmp.spool-Ab3xYz");
     fs::create_directories(spool);
-    const std::vector<fs::path> debris = {out_ / (".A.png.kelvo-" + dead + "-abcdefghijkl.tmp"),
-                                          out_ / (".A.png." + dead + ".tmp"),
-                                          out_ / "nested" / (".C.png." + dead + ".tmp"),
+    const std::vector<fs::path> debris = {tree / (".A.png.kelvo-" + dead + "-abcdefghijkl.tmp"),
+                                          tree / (".A.png." + dead + ".tmp"),
+                                          tree / "nested" / (".C.png." + dead + ".tmp"),
                                           dir_.path() / (".r.jsonl." + dead + ".tmp"),
                                           spool / ("worker-" + dead + ".jsonl"), spool / "worker-0.jsonl"};
-    const std::vector<fs::path> others = {out_ / (".A.png.kelvo-" + alive + "-abcdefghijkl.tmp"),
-                                          out_ / (".notes." + dead + ".tmp"),
-                                          out_ / "unrelated" / (".X.png." + dead + ".tmp")};
+    const std::vector<fs::path> others = {tree / (".A.png.kelvo-" + alive + "-abcdefghijkl.tmp"),
+                                          tree / (".notes." + dead + ".tmp"),
+                                          tree / "unrelated" / (".X.png." + dead + ".tmp")};
     for (const fs::path& path : debris) std::ofstream(path) << "left";
     for (const fs::path& path : others) std::ofstream(path) << "left";
-    fs::create_symlink(in_ / "A.GIF", out_ / (".B.png." + dead + ".tmp"));
+    fs::create_symlink(in_ / "A.GIF", tree / (".B.png." + dead + ".tmp"));
 
     const ToolRun run = Decode({in_.string(), "--out", out_.string(), "--report", report.string()});
     EXPECT_EQ(run.status, 1) << run.err;  // bad.gif is refused
     for (const fs::path& path : debris) EXPECT_FALSE(fs::exists(path)) << path;
     EXPECT_FALSE(fs::exists(spool));
     for (const fs::path& path : others) EXPECT_TRUE(fs::exists(path)) << path;
-    EXPECT_TRUE(fs::is_symlink(out_ / (".B.png." + dead + ".tmp")));
+    EXPECT_TRUE(fs::is_symlink(tree / (".B.png." + dead + ".tmp")));
     for (const fs::path& path : {debris[0], debris[1], debris[2], debris[3], spool})
         EXPECT_NE(run.err.find("kelvo-decode: removed " + path.string() + ", left by an earlier run that was stopped\n"),
                   std::string::npos)
             << path << "\n" << run.err;
-    EXPECT_EQ(Names(Tree(out_)).count("A.png"), 1u);
+    EXPECT_EQ(Names(Tree(tree)).count("A.png"), 1u);
 }
 
 // Links planted where the program puts files of its own: at the temporary
@@ -827,27 +1186,28 @@ TEST_F(CollectionTest, NothingIsWrittenThroughAPlantedLink) {
     fs::create_directories(victims / "folder");
     std::ofstream(victims / "picture") << "precious";
     std::ofstream(victims / "report") << "precious";
-    fs::create_directories(out_);
+    const fs::path tree = out_ / "linked";  // the input folder's place below the output folder
+    fs::create_directories(tree);
     const fs::path report = dir_.path() / "r.jsonl";
     const int last = std::stoi(ReadFile("/proc/sys/kernel/ns_last_pid"));
     for (int pid = last + 1; pid <= last + 400; ++pid) {
-        fs::create_symlink(victims / "picture", out_ / (".A.png." + std::to_string(pid) + ".tmp"));
+        fs::create_symlink(victims / "picture", tree / (".A.png." + std::to_string(pid) + ".tmp"));
         fs::create_symlink(victims / "report", dir_.path() / (".r.jsonl." + std::to_string(pid) + ".tmp"));
     }
     const fs::path input = dir_.path() / "linked";
     fs::create_directories(input / "sub");
     fs::copy_file(in_ / "A.GIF", input / "A.GIF");
     fs::copy_file(in_ / "A.GIF", input / "sub" / "r.gif");
-    fs::create_directory_symlink(victims / "folder", out_ / "sub");
+    fs::create_directory_symlink(victims / "folder", tree / "sub");
 
     const ToolRun run = Decode({input.string(), "--out", out_.string(), "--report", report.string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(ReadFile(victims / "picture"), "precious");
     EXPECT_EQ(ReadFile(victims / "report"), "precious");
     EXPECT_TRUE(fs::is_empty(victims / "folder"));
-    EXPECT_FALSE(fs::is_symlink(out_ / "A.png"));
-    EXPECT_TRUE(IsPalettePng(out_ / "A.png"));
-    const std::string refusal = "cannot make the folder " + (out_ / "sub").string() + ": it is a symbolic link, which is never followed";
+    EXPECT_FALSE(fs::is_symlink(tree / "A.png"));
+    EXPECT_TRUE(IsPalettePng(tree / "A.png"));
+    const std::string refusal = "cannot make the folder " + (tree / "sub").string() + ": it is a symbolic link, which is never followed";
     EXPECT_NE(run.err.find(refusal), std::string::npos) << run.err;
     const Json record = Records(report).at((input / "sub" / "r.gif").string());
     EXPECT_EQ(record["output_status"], "failed");
@@ -922,12 +1282,177 @@ TEST_F(CollectionTest, AFullDiskIsSaidSoAndLeavesNothingHalfWritten) {
         SCOPED_TRACE(c.what);
         const ToolRun run = Finish(Start(c.arguments, scratch_, {.environment = c.environment}), scratch_);
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find(c.error + "\n"), std::string::npos) << run.err;
+        // Out of space, the run ends there (a file too large for its limit does not end it).
+        const std::string end = small.mounted() ? "; the run stops here, the pictures written so far are complete" : "";
+        EXPECT_NE(run.err.find(c.error + end + "\n"), std::string::npos) << run.err;
         EXPECT_TRUE(Summary(run).starts_with("1 accepted, 0 refused")) << run.out;
         EXPECT_EQ(ReadFile(disk / "old.jsonl"), "{\"older\":true}\n");
         EXPECT_FALSE(fs::exists(report));
         EXPECT_TRUE(!fs::exists(disk / "out") || fs::is_empty(disk / "out"));
         EXPECT_EQ(DotNames(disk), std::set<std::string>{});
+    }
+}
+
+// The first write that finds no space ends the run: one message with the
+// cause, status 1, a record of every file finished (each picture there has
+// one), and only whole pictures on the disk.
+TEST_F(CollectionTest, TheFirstFullDiskEndsTheRun) {
+    const fs::path sources = dir_.path() / "many", disk = dir_.path() / "disk", report = dir_.path() / "r.jsonl";
+    fs::create_directories(sources);
+    constexpr int kFiles = 24;
+    for (int i = 0; i < kFiles; ++i) {
+        GifWriter gif;  // 120 kB as PPM
+        gif.Header(200, 200, Map4(), static_cast<uint8_t>(i % 4)).Trailer();
+        ASSERT_TRUE(gif.Save((sources / ("P" + std::to_string(100 + i) + ".gif")).string()));
+    }
+    const SmallDisk small(disk, 600 << 10);
+    if (!small.mounted()) GTEST_SKIP() << "a full disk needs a private mount namespace (root)";
+    const ToolRun run = Decode({"-j", "2", "--quiet", sources.string(), "--out", (disk / "out").string(), "--format",
+                                "ppm", "--report", report.string()});
+    EXPECT_EQ(run.status, 1);
+    const std::string full = strerror(ENOSPC);
+    // The message and the summary.
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    EXPECT_NE(run.err.find(": " + full + "; the run stops here, the pictures written so far are complete\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(Summary(run).find("not done for want of space)"), std::string::npos) << run.out;
+    const std::map<std::string, Json> records = Records(report);
+    EXPECT_LT(records.size(), static_cast<size_t>(kFiles));
+    size_t written = 0, failed = 0;
+    for (const auto& [path, record] : records) {
+        written += record["output_status"] == "written";
+        failed += record["output_status"] == "failed";
+    }
+    // The file that met the full disk, and those the other worker had in hand.
+    EXPECT_GE(written, 1u);
+    EXPECT_GE(failed, 1u);
+    EXPECT_EQ(written + failed, records.size());
+    const std::map<std::string, std::string> pictures = Tree(disk / "out");
+    EXPECT_EQ(pictures.size(), written);
+    for (const auto& [name, bytes] : pictures) EXPECT_EQ(bytes.size(), 15u + 200 * 200 * 3) << name;
+    EXPECT_EQ(DotNames(disk / "out"), std::set<std::string>{});
+}
+
+// A file of many blocks on a screen of 1024 x 1024 pels (4 MiB of master
+// bitmap), which takes a while to decode.
+GifWriter SlowOnALargeScreen() {
+    GifWriter slow;
+    slow.Header(1024, 1024, Map4());
+    for (size_t i = 0; i < kManyExtensions; ++i) slow.Raw({0x21, 0xFE, 0x00});
+    slow.Trailer();
+    return slow;
+}
+
+// Two workers and a budget of 6 MiB for two files of 4 MiB each: one waits
+// for the other's memory, which a worker killed for its time gives back too
+// (the first file here then never ends: its data past the header are 16 GiB
+// of zeros). A file of 8192 x 8192 pels (256 MiB) cannot fit even alone and is
+// refused saying so.
+TEST_F(CollectionTest, FilesShareTheMemoryBudgetAndOneThatCannotFitIsRefused) {
+    const fs::path files = dir_.path() / "files", report = dir_.path() / "r.jsonl";
+    fs::create_directories(files);
+    GifWriter second;
+    second.Header(1024, 1024, Map4()).Trailer();
+    ASSERT_TRUE(second.Save((files / "b.gif").string()));
+    ASSERT_TRUE(Big().Save((files / "c.gif").string()));
+    const fs::path first = files / "a.gif";
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        std::vector<std::string> options;
+        const char* firstStatus;
+    } cases[] = {
+        {"the first finishes", [&] { ASSERT_TRUE(SlowOnALargeScreen().Save(first.string())); }, {}, "accepted"},
+        {"the first is killed",
+         [&] {
+             GifWriter endless;
+             endless.Header(1024, 1024, Map4());
+             ASSERT_TRUE(SaveBytes(first.string(), endless.Truncated(endless.Size())));
+             fs::resize_file(first, uint64_t{16} << 30);
+         },
+         {"--timeout", "2"},
+         "timed out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out_);
+        c.write();
+        std::vector<std::string> arguments = {"-j", "2", "--memory", "6M", files.string(), "--out", out_.string(),
+                                              "--format", "ppm", "--report", report.string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = Decode(arguments);
+        EXPECT_EQ(run.status, 1) << run.err;
+        const std::map<std::string, Json> records = Records(report);
+        EXPECT_EQ(records.at(first.string())["status"], c.firstStatus);
+        EXPECT_EQ(records.at((files / "b.gif").string())["status"], "accepted");
+        EXPECT_EQ(fs::file_size(out_ / "files" / "b.ppm"), 17u + 1024 * 1024 * 3);
+        const Json& refused = records.at((files / "c.gif").string());
+        EXPECT_EQ(refused["status"], "no bitmap");
+        EXPECT_EQ(refused["error"], "its picture needs 256 MiB, more than the memory budget of 6.0 MiB");
+        ASSERT_EQ(refused["reports"].size(), 1u);
+        EXPECT_EQ(refused["reports"][0]["text"], "Not enough memory for a picture of 8192 x 8192 pels");
+        EXPECT_FALSE(fs::exists(out_ / "files" / "c.ppm"));
+    }
+}
+
+// Waits up to two seconds for a byte from the pipe; whether one came.
+bool Signalled(int fd, int milliseconds = 2000) {
+    pollfd ready{fd, POLLIN, 0};
+    char byte;
+    return poll(&ready, 1, milliseconds) == 1 && read(fd, &byte, 1) == 1;
+}
+
+// A process that reserves `bytes` in `place`, says so on the pipe, and then
+// holds them until it is killed.
+pid_t Reserving(collection::MemoryBudget& budget, uint32_t place, uint64_t bytes, int signal) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const bool got = budget.Reserve(place, bytes);
+        if (write(signal, got ? "y" : "n", 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    return pid;
+}
+
+// The budget the worker processes share: a reservation that does not fit
+// waits, in the order the waits began, until what it needs is given back (as
+// the parent gives back what a killed worker held); one past the whole budget
+// is refused at once.
+TEST(MemoryBudgetTest, AReservationWaitsItsTurnForRoom) {
+    int error = 0;
+    const std::unique_ptr<collection::MemoryBudget> budget = collection::MemoryBudget::Create(100, 3, &error);
+    ASSERT_TRUE(budget) << strerror(error);
+    EXPECT_FALSE(budget->Reserve(1, 101));
+    ASSERT_TRUE(budget->Reserve(1, 60));
+    int pipes[2][2];
+    ASSERT_EQ(pipe(pipes[0]), 0);
+    ASSERT_EQ(pipe(pipes[1]), 0);
+    // 60 more do not fit: the first waits.
+    const pid_t first = Reserving(*budget, 2, 60, pipes[0][1]);
+    for (int i = 0; i < 200 && !budget->Waiting(2); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(budget->Waiting(2));
+    // 30 would fit beside the 60 held, but wait behind the first.
+    const pid_t second = Reserving(*budget, 3, 30, pipes[1][1]);
+    for (int i = 0; i < 200 && !budget->Waiting(3); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(budget->Waiting(3));
+    EXPECT_FALSE(Signalled(pipes[0][0], 100));
+    EXPECT_FALSE(Signalled(pipes[1][0], 0));
+    budget->Release(1);
+    EXPECT_TRUE(Signalled(pipes[0][0]));
+    EXPECT_TRUE(Signalled(pipes[1][0]));
+    // The first is killed holding its 60; once they are given back they are there again.
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    EXPECT_FALSE(budget->Waiting(2));
+    budget->Release(2);
+    EXPECT_TRUE(budget->Reserve(1, 70));
+    kill(second, SIGKILL);
+    waitpid(second, nullptr, 0);
+    for (auto& ends : pipes) {
+        close(ends[0]);
+        close(ends[1]);
     }
 }
 
@@ -1052,7 +1577,7 @@ TEST_F(CorpusTest, TheReportOfEveryOracleFileAgreesWithGiflibFieldByField) {
         const Json& record = records.at(path.string());
         EXPECT_EQ(record["size"], fs::file_size(path));
         EXPECT_EQ(record["status"], "accepted");
-        EXPECT_EQ(record["output"], name + ".png");
+        EXPECT_EQ(record["output"], "corpus/" + name + ".png");
         EXPECT_EQ(record["output_status"], "written");
         EXPECT_EQ(record["reports"], Json::array());
         EXPECT_EQ(record["screen"], walk->screen);
@@ -1080,7 +1605,7 @@ TEST_F(CorpusTest, EveryPngHasThePelsOfTheOneFilePpm) {
         const std::string& name = names_[i];
         SCOPED_TRACE(name);
         ASSERT_EQ(Decode({(corpus_ / (name + ".gif")).string(), (scratch_ / "one.ppm").string()}).status, 0);
-        EXPECT_EQ(PngAsPpm(out_ / (name + ".png")), ReadFile(scratch_ / "one.ppm"));
+        EXPECT_EQ(PngAsPpm(out_ / "corpus" / (name + ".png")), ReadFile(scratch_ / "one.ppm"));
     }
 }
 

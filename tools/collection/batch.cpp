@@ -1,5 +1,6 @@
 #include "tools/collection/batch.h"
 
+#include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -13,12 +14,15 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "tools/collection/description.h"
+#include "tools/collection/memory_budget.h"
 #include "tools/collection/options.h"
 #include "tools/collection/progress.h"
 #include "tools/collection/record.h"
+#include "tools/collection/selection.h"
 #include "tools/collection/walk.h"
 #include "tools/collection/workers.h"
 #include "tools/output_file.h"
@@ -56,6 +60,55 @@ int Info(const Walk& walk) {
     return allAccepted ? 0 : 1;
 }
 
+// "a/P.png" with the suffix ~N before its extension: "a/P~2.png".
+std::string Suffixed(const std::string& name, size_t n) {
+    const size_t slash = name.rfind('/');
+    const size_t dot = name.rfind('.');
+    const size_t at = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? name.size() : dot;
+    return name.substr(0, at) + "~" + std::to_string(n) + name.substr(at);
+}
+
+// The picture's path below the output folder of each file: its place with
+// the extension of the format, and where two would share one, a suffix.
+void ChooseOutputNames(std::vector<Picture>& pictures, Format format) {
+    // First every picture that is first to its name takes it; then each
+    // other one, in order, takes the first free suffix from ~2 on.
+    std::unordered_set<std::string> taken;
+    std::vector<size_t> others;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        pictures[i].output = OutputName(Place(pictures[i]), format);
+        if (!taken.insert(pictures[i].output).second) others.push_back(i);
+    }
+    for (const size_t i : others) {
+        for (size_t n = 2;; ++n) {
+            std::string name = Suffixed(pictures[i].output, n);
+            if (taken.insert(name).second) {
+                pictures[i].output = std::move(name);
+                break;
+            }
+        }
+    }
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+// What a run would do: each file and where its picture would go, on
+// standard output; nothing is made, removed or written.
+int DryRun(const Walk& walk, const Options& options) {
+    for (const Picture& picture : walk.pictures) {
+        std::string line = EscapeLine(picture.source);
+        if (options.outFolder) line += "\t" + EscapeLine(JoinPath(*options.outFolder, picture.output));
+        std::puts(line.c_str());
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "%zu files would be decoded%s%s; nothing was written\n", walk.pictures.size(),
+                 options.outFolder ? ", their pictures below " : "",
+                 options.outFolder ? EscapeLine(*options.outFolder).c_str() : "");
+    return walk.errors.empty() ? 0 : 1;
+}
+
 // Copies `length` bytes at `offset` of a spool into the report; 0 or the errno.
 int CopySpool(int spool, uint64_t offset, uint64_t length, std::FILE* out) {
     char buffer[1 << 16];
@@ -72,12 +125,14 @@ int CopySpool(int spool, uint64_t offset, uint64_t length, std::FILE* out) {
 
 // What the parent keeps of each file: a few bytes, however many files there are.
 struct Outcome {
+    bool done = false;
     FileStatus status = FileStatus::refused;
     OutputStatus output = OutputStatus::none;
     bool reported = false;
     uint32_t spool = 0;  // 0: the description is in the parent's own spool
     uint64_t offset = 0;
     uint64_t length = 0;
+    int spoolError = 0;  // the errno of a description that could not be spooled whole
 };
 
 // Says what earlier runs that were killed left in the folder and is now removed.
@@ -88,9 +143,10 @@ void RemoveDebrisOfEarlierRuns(int folder, const std::string& folderPath, const 
 }
 
 // Exit status of a batch that a signal stopped: 128 + its number, as a shell gives it.
-int Stopped() {
+int Stopped(bool withReport = false) {
     const int signal = StopSignal();
-    Complain(std::string("interrupted (") + strsignal(signal) + "); the pictures written so far are complete");
+    Complain(std::string("interrupted (") + strsignal(signal) + "); the pictures written so far are complete" +
+             (withReport ? ", and the report holds every file finished" : ""));
     return 128 + signal;
 }
 
@@ -100,10 +156,34 @@ int RunBatch(int argc, char** argv) {
     Options options;
     if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
 
+    std::vector<Input> inputs;
+    for (const std::string& input : options.inputs) inputs.push_back({input, false});
+    if (options.filesFrom) {
+        const bool standardInput = *options.filesFrom == "-";
+        std::unique_ptr<std::FILE, decltype(&std::fclose)> list(
+            standardInput ? nullptr : std::fopen(options.filesFrom->c_str(), "rb"), &std::fclose);
+        std::FILE* in = standardInput ? stdin : list.get();
+        if (in == nullptr) {
+            Complain("cannot read the list " + *options.filesFrom + ": " + strerror(errno));
+            return 2;
+        }
+        for (std::string& name : ReadNames(in, options.nullSeparated)) inputs.push_back({std::move(name), true});
+        if (std::ferror(in)) {
+            Complain("cannot read the list " + *options.filesFrom + ": " + strerror(errno));
+            return 2;
+        }
+    }
+
     if (!options.info) CatchStopSignals();
-    Walk walk = FindPictures(options.inputs);
+    Walk walk = FindPictures(inputs);
     for (const std::string& error : walk.errors) Complain(error);
+    // The names are chosen over the whole walk, before the selection, so that
+    // each shard and each selection gives a picture the same name.
+    ChooseOutputNames(walk.pictures, options.format);
+    std::erase_if(walk.pictures,
+                  [&](const Picture& picture) { return !Selected(options.selection, picture.relative); });
     if (options.info) return Info(walk);
+    if (options.dryRun) return DryRun(walk, options);
     if (StopSignal() != 0) return Stopped();
 
     Plan plan;
@@ -111,20 +191,9 @@ int RunBatch(int argc, char** argv) {
     plan.outFolder = options.outFolder;
     plan.format = options.format;
     plan.overwrite = options.overwrite;
+    plan.keepTimes = options.keepTimes;
     plan.workers = options.workers > 0 ? options.workers : Cores();
     plan.timeout = std::chrono::duration<double>(options.timeout);
-
-    if (plan.outFolder) {
-        // Two inputs that would become one picture (CAT.GIF and cat.gif, or
-        // the same name under two folders) are a mistake in the command.
-        std::map<std::string, const Picture*> names;
-        for (const Picture& picture : plan.pictures) {
-            auto [at, fresh] = names.emplace(OutputName(picture.relative, plan.format), &picture);
-            if (!fresh)
-                return Usage(at->second->source + " and " + picture.source + " would both be written to " +
-                             *plan.outFolder + "/" + at->first);
-        }
-    }
 
     // The output folder is the one named, reached as any path given is; the
     // folders below it are reached from it and never through a link.
@@ -141,7 +210,7 @@ int RunBatch(int argc, char** argv) {
         plan.outFolderFd = outFolder->fd();
         // Debris of earlier runs, in the folders this one writes to.
         std::set<std::string> folders;
-        for (const Picture& picture : plan.pictures) folders.insert(SplitPath(OutputName(picture.relative, plan.format)).first);
+        for (const Picture& picture : plan.pictures) folders.insert(SplitPath(picture.output).first);
         OutputTree tree(plan.outFolderFd, *plan.outFolder);
         for (const std::string& folder : folders) {
             std::string ignored;
@@ -152,33 +221,48 @@ int RunBatch(int argc, char** argv) {
 
     // The report is made unnamed beside its place from the spools, unnamed
     // files too, and named when whole. Only a regular file is replaced.
+    // The report is written as the files finish, in input order, to standard
+    // output or to a new file that takes the report's name before the first
+    // file is decoded (only a regular file is replaced). Its spools are
+    // unnamed files beside it ($TMPDIR or /tmp for standard output).
+    const bool reportToStandardOutput = options.report == "-";
     std::optional<Folder> reportFolder;
     std::string reportName;
     std::vector<Fd> spools;
     std::unique_ptr<std::FILE, decltype(&std::fclose)> parentSpool(nullptr, &std::fclose);
+    std::optional<NewFile> newReport;  // until it has its name
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> reportFile(nullptr, &std::fclose);
+    std::FILE* reportOut = nullptr;
     if (options.report) {
         const std::string& report = *options.report;
         std::string folderPath;
-        std::tie(folderPath, reportName) = SplitPath(report);
         int error = 0;
-        if (reportName.empty()) return Usage("--report " + report + " names a folder; it takes a file");
+        if (reportToStandardOutput) {
+            const char* tmp = std::getenv("TMPDIR");
+            folderPath = tmp != nullptr && *tmp != 0 ? tmp : "/tmp";
+        } else {
+            std::tie(folderPath, reportName) = SplitPath(report);
+            if (reportName.empty()) return Usage("--report " + report + " names a folder; it takes a file");
+        }
         reportFolder = Folder::Open(folderPath, &error);
         if (!reportFolder) {
             Complain("cannot write the report " + report + ": " + strerror(error));
             return 2;
         }
-        switch (Inspect(reportFolder->fd(), reportName, &error)) {
-        case Existing::none:
-        case Existing::regular: break;
-        case Existing::link: return Usage("will not write the report to " + report + ": it is a symbolic link");
-        case Existing::other:
-            if (error != 0) {
-                Complain("cannot write the report " + report + ": " + strerror(error));
-                return 2;
+        if (!reportToStandardOutput) {
+            switch (Inspect(reportFolder->fd(), reportName, &error)) {
+            case Existing::none:
+            case Existing::regular: break;
+            case Existing::link: return Usage("will not write the report to " + report + ": it is a symbolic link");
+            case Existing::other:
+                if (error != 0) {
+                    Complain("cannot write the report " + report + ": " + strerror(error));
+                    return 2;
+                }
+                return Usage("will not write the report to " + report + ": it is not a regular file");
             }
-            return Usage("will not write the report to " + report + ": it is not a regular file");
+            RemoveDebrisOfEarlierRuns(reportFolder->fd(), folderPath, reportName);
         }
-        RemoveDebrisOfEarlierRuns(reportFolder->fd(), folderPath, reportName);
         // One spool for the parent and one for each worker place.
         const size_t places = 1 + std::min<size_t>(static_cast<size_t>(plan.workers), plan.pictures.size());
         for (size_t i = 0; i < places; ++i) {
@@ -194,26 +278,101 @@ int RunBatch(int argc, char** argv) {
             Complain("cannot write the report " + report + ": " + strerror(errno));
             return 2;
         }
+        if (reportToStandardOutput) {
+            reportOut = stdout;
+        } else {
+            if (std::optional<NewFile> made = NewFile::Create(reportFolder->fd(), reportName, 0666, &error))
+                newReport.emplace(std::move(*made));
+            // A stream of its own stays open on the file once it has its name.
+            if (newReport) reportFile.reset(fdopen(dup(fileno(newReport->stream())), "wb"));
+            if (!newReport || reportFile == nullptr) {
+                Complain("cannot write the report " + report + ": " + strerror(newReport ? errno : error));
+                return 2;
+            }
+            reportOut = reportFile.get();
+        }
     }
     if (StopSignal() != 0) return Stopped();
+
+    // The master bitmaps the workers hold at once stay within the budget.
+    std::unique_ptr<MemoryBudget> budget;
+    if (!plan.pictures.empty()) {
+        int error = 0;
+        budget = MemoryBudget::Create(options.memory.value_or(DefaultMemoryBudget()),
+                                      static_cast<size_t>(plan.workers), &error);
+        if (!budget) {
+            Complain(std::string("cannot share a memory budget between the workers: ") + strerror(error));
+            return 2;
+        }
+        plan.budget = budget.get();
+    }
 
     uint64_t totalBytes = 0;
     for (const Picture& picture : plan.pictures) totalBytes += picture.size;
     Progress progress(stderr, !options.quiet, plan.pictures.size(), totalBytes);
     std::vector<Outcome> outcomes(plan.pictures.size());
     size_t failedWrites = 0;
-    int spoolError = 0;  // the first description that could not be spooled
+    // The first write that finds no space ends the run, with one message.
+    bool noSpaceSaid = false;
+    auto noSpace = [&](int error) {
+        if (!IsNoSpace(error)) return std::string();
+        HandOutNoMore();
+        if (noSpaceSaid) return std::string();
+        noSpaceSaid = true;
+        return std::string("; the run stops here, the pictures written so far are complete");
+    };
+
+    // Each record is written once it and every one before it are finished;
+    // one that cannot be written whole is cut off again, and none follows it.
+    // The report file takes its name with its first record (or at the end of
+    // a run of none): until then an older report stays as it was.
+    size_t nextRecord = 0;
+    int reportError = 0;
+    auto reportFailed = [&](int error) {
+        reportError = error;
+        progress.Clear();
+        Complain("cannot write the report " + *options.report + ": " + strerror(error) + noSpace(error));
+        ++failedWrites;
+    };
+    auto nameReport = [&] {
+        if (!newReport || reportError != 0) return;
+        int error = 0;
+        if (newReport->Place(true, &error) != NewFile::Placed::placed) reportFailed(error != 0 ? error : EIO);
+        newReport.reset();
+    };
+    auto writeRecord = [&](size_t index) {
+        const Outcome& outcome = outcomes[index];
+        if (reportOut == nullptr || reportError != 0) return;
+        const off_t before = reportFile ? ftello(reportOut) : 0;
+        int error = outcome.spoolError;
+        if (error == 0) error = CopySpool(plan.spools[outcome.spool], outcome.offset, outcome.length, reportOut);
+        if (error == 0 && std::fflush(reportOut) != 0) error = errno != 0 ? errno : EIO;
+        if (error == 0) {
+            nameReport();
+            return;
+        }
+        __fpurge(reportOut);
+        if (reportFile && before >= 0) (void)!ftruncate(fileno(reportOut), before);
+        reportFailed(error);
+    };
+    // Stopping, the files finished after one still unfinished are written too, in their order.
+    auto writeFinished = [&](bool stopping) {
+        while (nextRecord < outcomes.size() && outcomes[nextRecord].done) writeRecord(nextRecord++);
+        for (size_t i = nextRecord; stopping && i < outcomes.size(); ++i)
+            if (outcomes[i].done) writeRecord(i);
+    };
 
     auto onResult = [&](const FileResult& result) {
         Outcome& outcome = outcomes[result.index];
         const Picture& picture = plan.pictures[result.index];
+        outcome.done = true;
         outcome.status = result.status;
         outcome.output = result.output;
         outcome.reported = result.reports > 0;
         outcome.spool = result.spool;
         outcome.offset = result.spoolOffset;
         outcome.length = result.spoolLength;
-        if (spoolError == 0) spoolError = result.spoolError;
+        outcome.spoolError = result.spoolError;
         if (result.status == FileStatus::timedOut || result.status == FileStatus::workerDied) {
             progress.Clear();
             Complain(picture.source + ": " + result.error);
@@ -228,42 +387,37 @@ int RunBatch(int argc, char** argv) {
                 outcome.offset = static_cast<uint64_t>(ftello(parentSpool.get()));
                 int error = record.Write(parentSpool.get(), facts);
                 if (std::fflush(parentSpool.get()) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-                if (spoolError == 0) spoolError = error;
+                outcome.spoolError = error;
                 outcome.length = static_cast<uint64_t>(ftello(parentSpool.get())) - outcome.offset;
             }
         }
         if (result.output == OutputStatus::failed) {
             ++failedWrites;
             progress.Clear();
-            Complain(picture.source + ": " + result.error);
+            // Out of space, the files still in hand fail alike: one message says it.
+            const bool said = noSpaceSaid;
+            const std::string stops = noSpace(result.writeError);
+            if (!IsNoSpace(result.writeError) || !said) Complain(picture.source + ": " + result.error + stops);
         }
-        progress.Done(picture.size);
+        writeFinished(false);
+        progress.Done(picture.size, result.bytesRead);
     };
-    const bool finished = RunWorkers(
+    const RunEnd end = RunWorkers(
         plan, onResult, [&] { progress.Tick(); }, [&] { return progress.SecondsToNextTick(); });
     progress.Clear();
-    if (!finished) return Stopped();
-
-    if (options.report) {
-        // The descriptions, from the spools, in the pictures' order; a report
-        // that cannot be written whole is not written at all.
-        int error = spoolError;
-        std::optional<NewFile> out =
-            error == 0 ? NewFile::Create(reportFolder->fd(), reportName, 0666, &error) : std::nullopt;
-        for (size_t i = 0; error == 0 && i < outcomes.size(); ++i) {
-            if (StopSignal() != 0) return Stopped();
-            const Outcome& outcome = outcomes[i];
-            error = CopySpool(plan.spools[outcome.spool], outcome.offset, outcome.length, out->stream());
-        }
-        if (error == 0 && out->Place(true, &error) != NewFile::Placed::placed && error == 0) error = EIO;
-        if (error != 0) {
-            Complain("cannot write the report " + *options.report + ": " + strerror(error));
-            failedWrites++;
-        }
+    if (end == RunEnd::stopped) {
+        writeFinished(true);
+        return Stopped(options.report.has_value());
+    }
+    if (reportOut != nullptr && reportError == 0) {
+        writeFinished(true);
+        nameReport();
     }
 
-    size_t accepted = 0, refused = 0, reported = 0, noBitmap = 0, timedOut = 0, died = 0, kept = 0;
+    size_t accepted = 0, refused = 0, reported = 0, noBitmap = 0, timedOut = 0, died = 0, kept = 0, done = 0;
     for (const Outcome& outcome : outcomes) {
+        if (!outcome.done) continue;
+        ++done;
         accepted += outcome.status == FileStatus::accepted;
         refused += outcome.status != FileStatus::accepted;
         noBitmap += outcome.status == FileStatus::noBitmap;
@@ -282,9 +436,10 @@ int RunBatch(int argc, char** argv) {
     detail(died, "worker died");
     detail(kept, "already there, kept");
     detail(failedWrites, "not written");
+    detail(outcomes.size() - done, "not done for want of space");
     if (!details.empty()) details += ")";
     std::fprintf(stderr, "%zu accepted, %zu refused, %zu with reports%s\n", accepted, refused, reported, details.c_str());
-    return refused == 0 && failedWrites == 0 && walk.errors.empty() ? 0 : 1;
+    return refused == 0 && failedWrites == 0 && end == RunEnd::finished && walk.errors.empty() ? 0 : 1;
 }
 
 }  // namespace kelvo::collection

@@ -223,7 +223,8 @@ uint64_t FileSize(const std::string& path) {
 
 }  // namespace
 
-Described DescribeGifFile(const std::string& path, DescriptionSink& sink, bool wantPels) {
+Described DescribeGifFile(const std::string& path, DescriptionSink& sink, bool wantPels,
+                          const BeforeBitmap& beforeBitmap) {
     static const bool installed = [] {
         platform::host::SetReadObserver([](HFILE, USHORT, USHORT delivered) {
             gDelivered.fetch_add(delivered, std::memory_order_relaxed);
@@ -249,9 +250,10 @@ Described DescribeGifFile(const std::string& path, DescriptionSink& sink, bool w
     const ReportSink report = [&sink](const std::string& caption, const std::string& text) {
         sink.Report({caption, text, ReaderPosition()});
     };
-    const auto header = [&sink, &accepted](bool headerAccepted) {
+    const auto header = [&sink, &accepted, &beforeBitmap](bool headerAccepted) {
         accepted = headerAccepted;
         DescribeHeader(headerAccepted, sink);
+        if (headerAccepted && beforeBitmap) beforeBitmap((USHORT)sScreenWidth, (USHORT)sScreenHeight);
     };
 
     const auto start = std::chrono::steady_clock::now();
@@ -259,6 +261,7 @@ Described DescribeGifFile(const std::string& path, DescriptionSink& sink, bool w
     described.decoded = DecodeGifFile(path, wantPels, report, header);
     described.decodeMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    described.bytesRead = gDelivered.load(std::memory_order_relaxed);
     if (accepted) tracker.End(FileSize(path));
     gTracker = nullptr;
     return described;

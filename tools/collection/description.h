@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -70,11 +71,17 @@ public:
 struct Described {
     DecodedFile decoded;
     double decodeMilliseconds = 0;
+    uint64_t bytesRead = 0;  // what the reader took from the file
 };
+
+// Called once the header of a file is accepted, before the decoder makes its
+// master bitmap of the screen's width and height.
+using BeforeBitmap = std::function<void(int width, int height)>;
 
 // Decodes the file exactly as a fresh one-file run would (the decoder's tables
 // are cleared first) and tells the sink what it finds, on this thread or the
 // decoder thread, one call at a time.
-Described DescribeGifFile(const std::string& path, DescriptionSink& sink, bool wantPels = true);
+Described DescribeGifFile(const std::string& path, DescriptionSink& sink, bool wantPels = true,
+                          const BeforeBitmap& beforeBitmap = {});
 
 }  // namespace kelvo::collection

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "tools/collection/memory_budget.h"
 #include "tools/collection/record.h"
 
 namespace kelvo::collection {
@@ -21,6 +22,16 @@ public:
                "       kelvo-decode --info INPUT...\n";
     }
 };
+
+// "K/N" with 1 <= K <= N.
+std::string ReadShard(const std::string& text, Shard& shard) {
+    unsigned part = 0, parts = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%u/%u%c", &part, &parts, &end) != 2 || part < 1 || part > parts || parts > 1000000)
+        return "takes K/N, 1 <= K <= N";
+    shard = {part, parts};
+    return "";
+}
 
 // The option that was given more than once, for the message.
 std::string RepeatedOption(const CLI::App& app) {
@@ -43,14 +54,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
                "128 + N stopped by signal N.");
 
     std::string format = "png";
+    std::string shard;
     // The table of options, in the order --help lists them.
     app.add_option("INPUT", options.inputs, "files and folders to decode")->type_name("");
     app.add_option("--out", options.outFolder, "write each accepted picture below DIR")->type_name("DIR");
     app.add_option("--format", format, "the pictures' format: png or ppm (png)")
         ->type_name("png|ppm")
         ->check(CLI::IsMember({"png", "ppm"}).description(""));
-    app.add_flag("--force", options.overwrite, "replace pictures that are there already");
-    app.add_option("--report", options.report, "one JSON line per file, in input order")
+    app.add_flag("--force", options.overwrite, "redo pictures that are there already, whole and up to date");
+    app.add_flag("--keep-times", options.keepTimes, "give each picture its source's modification time");
+    app.add_option("--report", options.report, "one JSON line per file, in input order; - for standard output")
         ->type_name("FILE");
     app.add_flag("--info", options.info, "describe each input as text on standard output");
     app.add_option("-j,--jobs", options.workers, "worker processes (one for each core)")
@@ -59,7 +72,24 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     app.add_option("--timeout", options.timeout, "give up a file after S seconds (60)")
         ->type_name("S")
         ->check(CLI::Range(0.001, 1e9).description(""));
+    std::optional<std::string> memory;
+    app.add_option("--memory", memory, "memory the workers' pictures may take together, as 512M or 4G "
+                                       "(half the available memory)")
+        ->type_name("SIZE");
     app.add_flag("--quiet", options.quiet, "no progress on standard error");
+    app.add_option("--files-from", options.filesFrom, "also the inputs named in FILE, one a line, each placed at its "
+                                                      "path as listed; - for standard input")
+        ->type_name("FILE");
+    app.add_flag("-0,--null", options.nullSeparated, "names in --files-from end with a NUL byte, not a newline");
+    app.add_option("--include", options.selection.include, "only files whose path below its folder matches GLOB (repeatable)")
+        ->type_name("GLOB")
+        ->allow_extra_args(false);
+    app.add_option("--exclude", options.selection.exclude, "no file whose path below its folder matches GLOB (repeatable)")
+        ->type_name("GLOB")
+        ->allow_extra_args(false);
+    app.add_flag("--dry-run", options.dryRun, "list each file and where its picture would go; write nothing");
+    app.add_option("--shard", shard, "only the K-th of N parts of the files, by their path below the folder")
+        ->type_name("K/N");
 
     try {
         app.parse(argc, argv);
@@ -87,12 +117,20 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         Complain(problem + " (" + kHint + ")");
         return 2;
     };
+    if (memory) {
+        options.memory = ParseSize(*memory);
+        if (!options.memory) return usage("--memory: " + *memory + " is not a size (as 512M, 4G or a number of bytes)");
+    }
+    if (!shard.empty()) {
+        if (const std::string problem = ReadShard(shard, options.selection.shard); !problem.empty())
+            return usage("--shard " + problem);
+    }
     if (options.outFolder && options.outFolder->empty()) return usage("--out needs a folder");
     if (options.report && options.report->empty()) return usage("--report needs a file");
-    if (options.inputs.empty()) return usage("no input given");
+    if (options.inputs.empty() && !options.filesFrom) return usage("no input given");
     if (options.info && (options.outFolder || options.report))
         return usage("--info describes files; it takes no --out or --report");
-    if (!options.info && !options.outFolder && !options.report)
+    if (!options.info && !options.outFolder && !options.report && !options.dryRun)
         return usage("say where the results go: --out DIR, --report FILE or --info");
     return std::nullopt;
 }

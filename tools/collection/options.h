@@ -5,11 +5,13 @@
 // error with a hint, status 2.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/collection/picture_file.h"
+#include "tools/collection/selection.h"
 
 namespace kelvo::collection {
 
@@ -18,11 +20,17 @@ struct Options {
     std::optional<std::string> outFolder;
     Format format = Format::png;
     bool overwrite = false;
-    std::optional<std::string> report;
+    bool keepTimes = false;
+    std::optional<uint64_t> memory;  // bytes; none: the default budget
+    std::optional<std::string> report;  // "-": standard output
     bool info = false;
     bool quiet = false;
     int workers = 0;  // 0: one for each core
     double timeout = 60;
+    std::optional<std::string> filesFrom;  // "-": standard input
+    bool nullSeparated = false;
+    Selection selection;
+    bool dryRun = false;
 };
 
 // Reads the command line into `options`. nullopt when the run goes on; else

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "tools/collection/png_library.h"
+#include "platform/host/png.h"
 #include "tools/collection/walk.h"
 #include "tools/ppm_writer.h"
 
@@ -19,32 +18,23 @@ namespace kelvo::collection {
 namespace {
 
 // The colours of a picture, in the order of their first pel, when there are
-// at most 256 of them. The lookup is a table over every 24-bit RGB (index + 1,
-// 0 for a colour not seen): of its 32 MB only the pages of the picture's few
-// colours are ever touched, and those stay in the cache; they are cleared
-// after each use. Rows are turned into indices one at a time as they are
-// written, so no picture-sized buffer is needed beside the master bitmap.
+// at most 256 of them, found through a small open hash of 24-bit RGB (a run
+// of one colour looks it up once). Rows are turned into indices one at a
+// time as they are written, so no picture-sized buffer is needed beside the
+// master bitmap.
 class Palette {
 public:
-    Palette() {
-        static const std::unique_ptr<uint16_t[], decltype(&std::free)> table(
-            static_cast<uint16_t*>(std::calloc(size_t{1} << 24, sizeof(uint16_t))), &std::free);
-        table_ = table.get();
-    }
-    Palette(const Palette&) = delete;
-    Palette& operator=(const Palette&) = delete;
-    ~Palette() {
-        for (uint32_t rgb : colours_) table_[rgb] = 0;
-    }
-
-    // False at the 257th colour (or when the table could not be had).
+    // False at the 257th colour.
     bool Build(const Pels& picture) {
-        if (table_ == nullptr) return false;
         if (picture.Indexed()) return BuildFromIndices(picture);
         for (int y = 0; y < picture.height; ++y) {
             const uint32_t* row = picture.Row(y);
+            uint32_t last = ~0u;
             for (int x = 0; x < picture.width; ++x) {
-                if (!Note(row[x] & 0xFFFFFF)) return false;
+                const uint32_t rgb = row[x] & 0xFFFFFF;
+                if (rgb == last) continue;
+                last = rgb;
+                if (Slot(rgb, true) < 0) return false;
             }
         }
         return true;
@@ -58,18 +48,43 @@ public:
             return;
         }
         const uint32_t* row = picture.Row(y);
-        for (int x = 0; x < picture.width; ++x) out[x] = static_cast<uint8_t>(table_[row[x] & 0xFFFFFF] - 1);
+        uint32_t last = ~0u;
+        uint8_t index = 0;
+        for (int x = 0; x < picture.width; ++x) {
+            const uint32_t rgb = row[x] & 0xFFFFFF;
+            if (rgb != last) {
+                last = rgb;
+                index = static_cast<uint8_t>(places_[Find(rgb)] - 1);
+            }
+            out[x] = index;
+        }
     }
 
     const std::vector<uint32_t>& colours() const { return colours_; }
 
 private:
-    bool Note(uint32_t rgb) {
-        if (table_[rgb] != 0) return true;
-        if (colours_.size() == 256) return false;
+    // Twice the most colours kept, so that a probe ends soon.
+    static constexpr size_t kHashSize = 512;
+
+    static size_t Home(uint32_t rgb) { return (rgb * 2654435761u) >> 23 & (kHashSize - 1); }
+
+    // The colour's place among colours_, or the empty entry where it would go.
+    size_t Find(uint32_t rgb) const {
+        size_t at = Home(rgb);
+        while (places_[at] != 0 && keys_[at] != rgb) at = (at + 1) & (kHashSize - 1);
+        return at;
+    }
+
+    // The colour's place among colours_, added when `add` and it is new; -1
+    // when it is not there and cannot be.
+    int Slot(uint32_t rgb, bool add) {
+        const size_t at = Find(rgb);
+        if (places_[at] != 0) return places_[at] - 1;
+        if (!add || colours_.size() == 256) return -1;
         colours_.push_back(rgb);
-        table_[rgb] = static_cast<uint16_t>(colours_.size());
-        return true;
+        keys_[at] = rgb;
+        places_[at] = static_cast<uint16_t>(colours_.size());
+        return places_[at] - 1;
     }
 
     // The same colours in the same order from the indices: each index met
@@ -84,72 +99,19 @@ private:
                 if (seen[index]) continue;
                 seen[index] = true;
                 const uint32_t rgb = picture.table[index] & 0xFFFFFF;
-                Note(rgb);
-                slots_[index] = static_cast<uint8_t>(table_[rgb] - 1);
+                const auto known = std::find(colours_.begin(), colours_.end(), rgb);
+                slots_[index] = static_cast<uint8_t>(known - colours_.begin());
+                if (known == colours_.end()) colours_.push_back(rgb);
             }
         }
         return true;
     }
 
-    uint16_t* table_ = nullptr;
     std::vector<uint32_t> colours_;
+    std::array<uint32_t, kHashSize> keys_{};
+    std::array<uint16_t, kHashSize> places_{};  // place + 1 among colours_, 0 for an empty entry
     std::array<uint8_t, 256> slots_{};  // an index's place among colours_
 };
-
-struct PngError {
-    std::string* text;
-    std::jmp_buf jump;
-};
-
-void OnPngError(png_structp png, png_const_charp message) {
-    auto* error = static_cast<PngError*>(LoadPngLibrary(nullptr)->get_error_ptr(png));
-    if (error->text != nullptr) *error->text = message;
-    std::longjmp(error->jump, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
-
-// What the rows are written from. It lives in WritePng's frame, which libpng's
-// long jump returns to, so nothing with a destructor is left behind by the jump.
-struct PngJob {
-    const PngLibrary& png;
-    const Pels& picture;
-    const Palette& palette;
-    bool indexed;
-    std::vector<png_color> colours;
-    std::vector<png_byte> row;
-};
-
-void WritePngRows(png_structp png, png_infop info, PngJob& job) {
-    const PngLibrary& lib = job.png;
-    const Pels& picture = job.picture;
-    const size_t width = static_cast<size_t>(picture.width);
-    std::vector<png_color>& colours = job.colours;
-    for (uint32_t rgb : job.palette.colours())
-        colours.push_back({static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8), static_cast<png_byte>(rgb)});
-    // zlib's fastest level: on these pictures (palette indices of old
-    // photographs and graphics) level 3 saves 6 % of the bytes for 40 % more
-    // time, level 6 13 % for three times the time.
-    lib.set_compression_level(png, 1);
-    lib.set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-                 job.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (job.indexed) {
-        lib.set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
-        lib.set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    }
-    lib.write_info(png, info);
-    std::vector<png_byte>& row = job.row;
-    row.resize(width * (job.indexed ? 1 : 3));
-    for (int y = 0; y < picture.height; ++y) {
-        if (job.indexed)
-            job.palette.Indices(picture, y, row.data());
-        else
-            PackRow(picture.Row(y), width, row.data());
-        lib.write_row(png, row.data());
-    }
-    lib.write_end(png, info);
-}
 
 // Each row straight from the indices through the table, or packed from the
 // 32-bit pels.
@@ -170,27 +132,21 @@ bool WritePicturePpm(std::FILE* out, const Pels& picture) {
 }  // namespace
 
 bool WritePng(std::FILE* out, const Pels& picture, std::string* error) {
-    const PngLibrary* lib = LoadPngLibrary(error);
-    if (lib == nullptr) return false;
     Palette palette;
-    PngJob job{*lib, picture, palette, palette.Build(picture), {}, {}};
-    PngError failure{error, {}};
-    png_structp png = lib->create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
-    png_infop info = png != nullptr ? lib->create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        lib->destroy_write_struct(&png, nullptr);
-        if (error != nullptr) *error = "out of memory for the PNG writer";
-        return false;
+    platform::host::PngPicture png;
+    png.width = picture.width;
+    png.height = picture.height;
+    if (palette.Build(picture)) {
+        png.palette = palette.colours();
+        png.row = [&](int y, uint8_t* row) { palette.Indices(picture, y, row); };
+    } else {
+        png.row = [&](int y, uint8_t* row) { PackRow(picture.Row(y), static_cast<size_t>(picture.width), row); };
     }
-    lib->init_io(png, out);
-    // libpng reports its errors by a long jump back here.
-    if (setjmp(failure.jump) != 0) {
-        lib->destroy_write_struct(&png, &info);
-        return false;
-    }
-    WritePngRows(png, info, job);
-    lib->destroy_write_struct(&png, &info);
-    return true;
+    // zlib's fastest level: on these pictures (palette indices of old
+    // photographs and graphics) level 3 saves 6 % of the bytes for 40 % more
+    // time, level 6 13 % for three times the time.
+    png.compressionLevel = 1;
+    return platform::host::WritePng(out, png, error);
 }
 
 std::string OutputName(const std::string& relative, Format format) {
@@ -232,8 +188,9 @@ WriteOutcome WritePictureFile(OutputTree& tree, const std::string& relative, con
     const std::optional<int> folder = tree.Open(folderPath, true, &outcome.error);
     if (!folder) return outcome;
     const std::string target = tree.Path(relative);
-    auto fail = [&](const std::string& why) {
+    auto fail = [&](const std::string& why, int cause = 0) {
         outcome.error = "cannot write " + target + ": " + why;
+        outcome.cause = cause;
         return outcome;
     };
 
@@ -247,7 +204,7 @@ WriteOutcome WritePictureFile(OutputTree& tree, const std::string& relative, con
     if (existing == Existing::other) return fail(error != 0 ? strerror(error) : "it is not a regular file");
 
     std::optional<NewFile> file = NewFile::Create(*folder, name, 0644, &error);
-    if (!file) return fail(strerror(error));
+    if (!file) return fail(strerror(error), error);
     std::string why;
     errno = 0;
     const bool ok = format == Format::png
@@ -256,15 +213,14 @@ WriteOutcome WritePictureFile(OutputTree& tree, const std::string& relative, con
     if (!ok) {
         // A failed write says why in errno; libpng's own errors in their text.
         const int cause = errno;
-        return fail(std::ferror(file->stream()) && cause != 0 ? strerror(cause)
-                    : !why.empty()                            ? why
-                                                              : strerror(cause != 0 ? cause : EIO));
+        if (std::ferror(file->stream()) && cause != 0) return fail(strerror(cause), cause);
+        return !why.empty() ? fail(why) : fail(strerror(cause != 0 ? cause : EIO), cause != 0 ? cause : EIO);
     }
     switch (file->Place(overwrite, &error)) {
     case NewFile::Placed::placed: outcome.status = WriteOutcome::Status::written; break;
     // Without overwriting, a picture that appeared meanwhile still stays.
     case NewFile::Placed::existed: outcome.status = WriteOutcome::Status::kept; break;
-    case NewFile::Placed::failed: return fail(strerror(error));
+    case NewFile::Placed::failed: return fail(strerror(error), error);
     }
     return outcome;
 }

@@ -45,6 +45,7 @@ struct WriteOutcome {
     enum class Status { written, kept, failed };
     Status status = Status::failed;
     std::string error;
+    int cause = 0;  // the errno of a failed write, where there is one
 };
 
 // The output folder and the folders below it. It keeps the last folder it
@@ -68,7 +69,8 @@ private:
     std::optional<Folder> open_;
 };
 
-// Writes the picture at its relative path below the tree.
+// Writes the picture at its relative path below the tree; without
+// `overwrite` a picture there already is kept.
 WriteOutcome WritePictureFile(OutputTree& tree, const std::string& relative, const Pels& picture, Format format,
                               bool overwrite);
 

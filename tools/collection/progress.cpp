@@ -42,12 +42,17 @@ std::string Progress::Line(size_t done, size_t total, double megabytesPerSecond,
                   done == 0 ? "?" : Duration(secondsLeft).c_str());
     const int barWidth = std::clamp(width - 3 - static_cast<int>(std::string(figures).size()), 10, 50);
     const int filled = total == 0 ? barWidth : static_cast<int>(static_cast<double>(barWidth) * static_cast<double>(done) / static_cast<double>(total));
-    return "[" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(barWidth - filled), '.') + "]" + figures;
+    std::string line = "[" + std::string(static_cast<size_t>(filled), '#') +
+                       std::string(static_cast<size_t>(barWidth - filled), '.') + "]" + figures;
+    // The last column is left free: a terminal moves to the next row once it is written.
+    line.resize(std::min(line.size(), static_cast<size_t>(std::max(1, width - 1))));
+    return line;
 }
 
-void Progress::Done(uint64_t bytes) {
+void Progress::Done(uint64_t size, uint64_t bytesRead) {
     ++doneFiles_;
-    doneBytes_ += bytes;
+    doneSize_ += size;
+    readBytes_ += bytesRead;
     if (!enabled_) return;
     if (terminal_) {
         if (doneFiles_ == totalFiles_) Draw();
@@ -76,10 +81,16 @@ void Progress::Draw() {
     const auto now = std::chrono::steady_clock::now();
     lastDraw_ = now;
     const double elapsed = std::chrono::duration<double>(now - start_).count();
-    const double rate = elapsed > 0 ? static_cast<double>(doneBytes_) / 1e6 / elapsed : 0;
-    // Time left by the bytes still to read at the rate so far.
-    const double left = doneBytes_ > 0 ? elapsed * static_cast<double>(totalBytes_ - doneBytes_) / static_cast<double>(doneBytes_)
-                                       : 0;
+    const double rate = elapsed > 0 ? static_cast<double>(readBytes_) / 1e6 / elapsed : 0;
+    // Time left: the bytes still to read, the files still to do read as those
+    // done were, at the rate so far; by files while nothing has been read.
+    const double filesLeft = static_cast<double>(totalFiles_ - doneFiles_);
+    double left = elapsed * filesLeft / static_cast<double>(std::max<size_t>(doneFiles_, 1));
+    if (readBytes_ > 0 && doneSize_ > 0) {
+        const double share = static_cast<double>(readBytes_) / static_cast<double>(doneSize_);
+        const double toRead = share * static_cast<double>(totalBytes_ - std::min(doneSize_, totalBytes_));
+        left = elapsed * toRead / static_cast<double>(readBytes_);
+    }
     if (terminal_) {
         std::fprintf(out_, "\r%s\033[K", Line(doneFiles_, totalFiles_, rate, left, TerminalWidth(out_)).c_str());
         drawn_ = true;

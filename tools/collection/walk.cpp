@@ -11,6 +11,8 @@
 #include <memory>
 #include <utility>
 
+#include "tools/collection/selection.h"
+
 namespace kelvo::collection {
 namespace {
 
@@ -37,7 +39,8 @@ bool Inside(const std::string& path, const std::string& root) {
 
 class Walker {
 public:
-    Walker(Walk& walk, std::string realRoot) : walk_(walk), realRoot_(std::move(realRoot)) {}
+    Walker(Walk& walk, std::string realRoot, std::string under)
+        : walk_(walk), realRoot_(std::move(realRoot)), under_(std::move(under)) {}
 
     void Folder(const std::string& source, const std::string& relative, FolderId id) {
         ancestors_.push_back(id);
@@ -72,12 +75,14 @@ private:
             if (std::find(ancestors_.begin(), ancestors_.end(), id) != ancestors_.end()) return;  // a loop
             Folder(source, relative, id);
         } else if (S_ISREG(info.st_mode) && HasGifExtension(name)) {
-            walk_.pictures.push_back({source, relative, static_cast<uint64_t>(info.st_size), info.st_dev, info.st_ino});
+            walk_.pictures.push_back(
+                {source, relative, under_, {}, static_cast<uint64_t>(info.st_size), info.st_dev, info.st_ino});
         }
     }
 
     Walk& walk_;
     std::string realRoot_;
+    std::string under_;
     std::vector<FolderId> ancestors_;
 };
 
@@ -93,26 +98,46 @@ bool HasGifExtension(const std::string& name) {
     return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".gif") == 0;
 }
 
-Walk FindPictures(const std::vector<std::string>& inputs) {
+std::string Place(const Picture& picture) {
+    return picture.under.empty() ? picture.relative : picture.under + "/" + picture.relative;
+}
+
+std::string FolderName(const std::string& path) {
+    const std::string name = BaseName(path);
+    return name == "." || name == ".." || name == "/" ? std::string() : name;
+}
+
+Walk FindPictures(const std::vector<Input>& inputs) {
     Walk walk;
-    for (const std::string& input : inputs) {
+    for (const Input& input : inputs) {
+        const std::string& path = input.path;
         struct stat info;
-        if (stat(input.c_str(), &info) != 0) {
-            walk.errors.push_back(input + ": " + strerror(errno));
+        if (stat(path.c_str(), &info) != 0) {
+            walk.errors.push_back(path + ": " + strerror(errno));
         } else if (S_ISDIR(info.st_mode)) {
-            Walker(walk, RealPath(input)).Folder(input, "", FolderId{info.st_dev, info.st_ino});
+            Walker(walk, RealPath(path), input.listed ? ListedPlace(path) : FolderName(path))
+                .Folder(path, "", FolderId{info.st_dev, info.st_ino});
         } else {
-            walk.pictures.push_back({input, BaseName(input), static_cast<uint64_t>(info.st_size), info.st_dev, info.st_ino});
+            const std::string relative = input.listed ? ListedPlace(path) : BaseName(path);
+            walk.pictures.push_back(
+                {path, relative.empty() ? BaseName(path) : relative, {}, {}, static_cast<uint64_t>(info.st_size), info.st_dev, info.st_ino});
         }
     }
-    std::sort(walk.pictures.begin(), walk.pictures.end(), [](const Picture& a, const Picture& b) {
-        return std::tie(a.relative, a.source) < std::tie(b.relative, b.source);
+    // Each picture's place, computed once for the sort.
+    std::vector<std::pair<std::string, size_t>> order;
+    order.reserve(walk.pictures.size());
+    for (size_t i = 0; i < walk.pictures.size(); ++i) order.emplace_back(Place(walk.pictures[i]), i);
+    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        return std::tie(a.first, walk.pictures[a.second].source) < std::tie(b.first, walk.pictures[b.second].source);
     });
-    walk.pictures.erase(std::unique(walk.pictures.begin(), walk.pictures.end(),
-                                    [](const Picture& a, const Picture& b) {
-                                        return a.relative == b.relative && a.source == b.source;
-                                    }),
-                        walk.pictures.end());
+    std::vector<Picture> sorted;
+    sorted.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        Picture& picture = walk.pictures[order[i].second];
+        if (i > 0 && order[i].first == order[i - 1].first && picture.source == sorted.back().source) continue;
+        sorted.push_back(std::move(picture));
+    }
+    walk.pictures = std::move(sorted);
     return walk;
 }
 

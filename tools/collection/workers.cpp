@@ -6,6 +6,7 @@
 #include <string.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "kelvo.h"
 #include "platform/host/graphics.h"
 #include "tools/collection/description.h"
+#include "tools/collection/existing_output.h"
 #include "tools/collection/record.h"
 
 namespace kelvo::collection {
@@ -24,6 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 volatile sig_atomic_t gStopSignal = 0;
+// Set in the parent once a write found no space; see HandOutNoMore.
+bool gHandOutNoMore = false;
 
 void OnStopSignal(int signal) { gStopSignal = signal; }
 
@@ -74,10 +78,11 @@ void SetError(FileResult& result, const std::string& text) {
     }
     std::optional<OutputTree> tree;
     if (plan.outFolder) tree.emplace(plan.outFolderFd, *plan.outFolder);
+    if (plan.budget != nullptr) platform::host::SetBitmapByteLimit(static_cast<int64_t>(plan.budget->total()));
     uint32_t index;
     while (ReadAll(fd, &index, sizeof index)) {
         if (index >= plan.pictures.size()) break;
-        FileResult result = ProcessPicture(plan, index, spool, tree ? &*tree : nullptr);
+        FileResult result = ProcessPicture(plan, index, spool, tree ? &*tree : nullptr, place);
         result.spool = place;
         if (!WriteAll(fd, &result, sizeof result)) break;
     }
@@ -130,19 +135,22 @@ public:
         WriteAll(worker.fd, &index, sizeof index);
     }
 
-    bool Run(const std::function<void()>& onIdle, const std::function<double()>& idleEvery) {
+    RunEnd Run(const std::function<void()>& onIdle, const std::function<double()>& idleEvery) {
         const size_t total = plan_.pictures.size();
         const size_t count = std::min<size_t>(static_cast<size_t>(std::max(1, plan_.workers)), total);
         for (size_t i = 0; i < count; ++i) {
             if (!Spawn(static_cast<uint32_t>(i + 1))) break;
         }
-        if (workers_.empty() && total > 0) return false;
+        if (workers_.empty() && total > 0) return RunEnd::stopped;
         for (Worker& worker : workers_) Give(worker);
 
-        while (finished_ < total) {
+        // Out of space, the files in hand are finished (their records kept)
+        // and no more are handed out.
+        while (outOfSpace_ ? std::any_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.job.has_value(); })
+                           : finished_ < total) {
             if (gStopSignal != 0) {
                 StopAll();
-                return false;
+                return RunEnd::stopped;
             }
             std::vector<pollfd> fds;
             double wait = idleEvery();
@@ -157,7 +165,7 @@ public:
             // before any worker could die of it.
             if ((ready < 0 && errno != EINTR) || gStopSignal != 0) {
                 StopAll();
-                return false;
+                return RunEnd::stopped;
             }
             for (size_t i = 0; i < fds.size(); ++i) {
                 if (fds[i].revents == 0) continue;
@@ -178,6 +186,9 @@ public:
             }
             const auto late = Clock::now();
             for (Worker& worker : workers_) {
+                // Time spent waiting for memory is not the file's.
+                if (plan_.budget != nullptr && worker.pid != 0 && worker.job && plan_.budget->Waiting(worker.place))
+                    worker.started = late;
                 if (worker.pid != 0 && worker.job && late - worker.started >= plan_.timeout) {
                     kill(worker.pid, SIGKILL);
                     waitpid(worker.pid, nullptr, 0);
@@ -195,7 +206,7 @@ public:
         for (Worker& worker : workers_) close(worker.fd);
         for (Worker& worker : workers_) waitpid(worker.pid, nullptr, 0);
         workers_.clear();
-        return true;
+        return outOfSpace_ ? RunEnd::noSpace : RunEnd::finished;
     }
 
 private:
@@ -203,11 +214,12 @@ private:
         return {plan_.pictures[index].device, plan_.pictures[index].inode};
     }
 
-    bool JobsLeft() const { return next_ < plan_.pictures.size() || !deferred_.empty(); }
+    bool JobsLeft() const { return !outOfSpace_ && (next_ < plan_.pictures.size() || !deferred_.empty()); }
 
     // The next file in order whose file no other worker has open; files
     // passed over wait their turn.
     std::optional<uint32_t> NextJob() {
+        if (outOfSpace_) return std::nullopt;
         for (auto at = deferred_.begin(); at != deferred_.end(); ++at) {
             if (!busy_.contains(Identity(*at))) {
                 const uint32_t index = *at;
@@ -227,6 +239,8 @@ private:
         ++finished_;
         busy_.erase(Identity(result.index));
         onResult_(result);
+        // Space has run out: what is still to write would meet it again.
+        outOfSpace_ |= IsNoSpace(result.writeError) || IsNoSpace(result.spoolError) || gHandOutNoMore;
     }
 
     // The worker is gone: its file is recorded, its unfinished picture removed.
@@ -241,6 +255,7 @@ private:
             Finish(result);
         }
         close(worker.fd);
+        if (plan_.budget != nullptr) plan_.budget->Release(worker.place);
         worker.pid = 0;
         worker.job.reset();
     }
@@ -249,8 +264,7 @@ private:
     // process; only where the file system has none is there a name to remove.
     void RemoveTemporary(const Worker& worker) const {
         if (!plan_.outFolder || !worker.job) return;
-        RemoveTemporariesOf(plan_.outFolderFd, OutputName(plan_.pictures[*worker.job].relative, plan_.format),
-                            worker.pid);
+        RemoveTemporariesOf(plan_.outFolderFd, plan_.pictures[*worker.job].output, worker.pid);
     }
 
     // Gone workers make way for new ones, in their places, while files are
@@ -287,6 +301,7 @@ private:
             waitpid(worker.pid, nullptr, 0);
             RemoveTemporary(worker);
             close(worker.fd);
+            if (plan_.budget != nullptr) plan_.budget->Release(worker.place);
         }
         workers_.clear();
     }
@@ -298,6 +313,7 @@ private:
     std::vector<uint32_t> deferred_;
     std::set<std::pair<uint64_t, uint64_t>> busy_;
     size_t finished_ = 0;
+    bool outOfSpace_ = false;
 };
 
 }  // namespace
@@ -333,44 +349,114 @@ void CatchStopSignals() {
 
 int StopSignal() { return gStopSignal; }
 
-FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, OutputTree* tree) {
+bool IsNoSpace(int error) { return error == ENOSPC || error == EDQUOT; }
+
+void HandOutNoMore() { gHandOutNoMore = true; }
+
+namespace {
+
+// The bytes a master bitmap of the screen takes at most; 0 for one the
+// platform refuses as too large whatever the budget.
+uint64_t MasterBitmapBytes(int width, int height) {
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return 0;
+    return uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+}
+
+// Gives the picture its source's modification time (its access time stays).
+void KeepTime(OutputTree& tree, const std::string& relative, const SourceFacts& source, WriteOutcome& written) {
+    const auto [folderPath, name] = SplitPath(relative);
+    std::string error;
+    const std::optional<int> folder = tree.Open(folderPath, false, &error);
+    const timespec times[2] = {{0, UTIME_OMIT}, source.modified};
+    if (folder && utimensat(*folder, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0) return;
+    written.status = WriteOutcome::Status::failed;
+    written.cause = errno;
+    written.error = folder ? "cannot set the time of " + tree.Path(relative) + ": " + strerror(errno) : error;
+}
+
+// Whether the picture at `relative` below the tree is a whole one of this
+// source, as a rerun keeps it.
+bool Keepable(const Plan& plan, OutputTree& tree, const std::string& relative, const std::optional<SourceFacts>& source) {
+    if (plan.overwrite || !source) return false;
+    const auto [folderPath, name] = SplitPath(relative);
+    std::string ignored;
+    const std::optional<int> folder = tree.Open(folderPath, false, &ignored);
+    return folder && IsWholePictureOf(*folder, name, plan.format, *source);
+}
+
+}  // namespace
+
+FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, OutputTree* tree, uint32_t place) {
     const Picture& picture = plan.pictures[index];
     FileResult result;
     result.index = index;
 
-    static JsonRecord record;
-    record.Clear();
-    // The master bitmap stays where the decoder left it; the picture is
-    // written straight from its pels.
-    Described described = DescribeGifFile(picture.source, record, false);
-    const DecodedFile& decoded = described.decoded;
-    result.status = StatusOf(decoded.outcome);
-
     RecordFacts facts;
     facts.path = picture.source;
     facts.size = picture.size;
+    std::optional<SourceFacts> source;
+    std::string name;
+    bool keep = false;
+    if (tree != nullptr) {
+        name = picture.output;
+        source = ReadSourceFacts(picture.source);
+        keep = Keepable(plan, *tree, name, source);
+        // Nothing is asked of the file but its picture, and that is there.
+        if (keep && spool == nullptr) {
+            result.status = FileStatus::accepted;
+            result.output = OutputStatus::kept;
+            return result;
+        }
+    }
+
+    static JsonRecord record;
+    record.Clear();
+    // The master bitmap's bytes are reserved from the workers' budget before
+    // the decoder makes it; one larger than the whole budget is refused by the
+    // platform as out of memory (the limit set when the worker started).
+    bool reserved = false;
+    const BeforeBitmap reserve = [&](int width, int height) {
+        const uint64_t bytes = MasterBitmapBytes(width, height);
+        if (plan.budget == nullptr || bytes == 0) return;
+        reserved = plan.budget->Reserve(place, bytes);
+        if (!reserved) result.memoryNeeded = bytes;
+    };
+    // The master bitmap stays where the decoder left it; the picture is
+    // written straight from its pels.
+    Described described = DescribeGifFile(picture.source, record, false, reserve);
+    const DecodedFile& decoded = described.decoded;
+    result.status = StatusOf(decoded.outcome);
+    result.bytesRead = described.bytesRead;
     facts.status = StatusName(result.status);
     facts.decodeMilliseconds = described.decodeMilliseconds;
-    if (result.status == FileStatus::accepted && tree != nullptr) {
-        const std::string name = OutputName(picture.relative, plan.format);
+    if (result.memoryNeeded != 0 && result.status == FileStatus::noBitmap)
+        facts.error = "its picture needs " + SizeText(result.memoryNeeded) + ", more than the memory budget of " +
+                      SizeText(plan.budget->total());
+    if (result.status == FileStatus::accepted && tree != nullptr && keep) {
+        facts.output = name;
+        result.output = OutputStatus::kept;
+        facts.outputStatus = "kept";
+    } else if (result.status == FileStatus::accepted && tree != nullptr) {
         WriteOutcome written;
         written.error = "the master bitmap could not be read";
         // The master's row 0 is its bottom line. Its indices, where it keeps
-        // them, else its 32-bit pels.
+        // them, else its 32-bit pels. What is there and was not kept is redone.
         const bool fromIndices =
             platform::host::ReadBitmapIndexLines(hMasterBitmap, [&](const platform::host::IndexedLines& lines) {
                 Pels pels{lines.width, lines.height, lines.table, {}, nullptr, 0};
                 pels.indexRow = [&lines](int y, uint8_t* out) { lines.read(lines.height - 1 - y, out); };
-                written = WritePictureFile(*tree, name, pels, plan.format, plan.overwrite);
+                written = WritePictureFile(*tree, name, pels, plan.format, true);
             });
         if (!fromIndices) {
             platform::host::UseBitmapPels(hMasterBitmap, [&](const platform::host::BitmapRows& rows) {
                 const Pels pels{rows.width, rows.height, nullptr, {},
                                 rows.pels + static_cast<std::ptrdiff_t>(rows.height - 1) * rows.width,
                                 -static_cast<std::ptrdiff_t>(rows.width)};
-                written = WritePictureFile(*tree, name, pels, plan.format, plan.overwrite);
+                written = WritePictureFile(*tree, name, pels, plan.format, true);
             });
         }
+        if (written.status == WriteOutcome::Status::written && plan.keepTimes && source)
+            KeepTime(*tree, name, *source, written);
         facts.output = name;
         switch (written.status) {
         case WriteOutcome::Status::written:
@@ -385,9 +471,14 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, Ou
             result.output = OutputStatus::failed;
             facts.outputStatus = "failed";
             facts.error = written.error;
+            result.writeError = written.cause;
             SetError(result, written.error);
             break;
         }
+    }
+    if (plan.budget != nullptr) {
+        ReleaseMasterBitmap();
+        if (reserved) plan.budget->Release(place);
     }
     result.reports = static_cast<uint32_t>(record.ReportCount());
     if (spool != nullptr) {
@@ -400,8 +491,8 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, Ou
     return result;
 }
 
-bool RunWorkers(const Plan& plan, const std::function<void(const FileResult&)>& onResult,
-                const std::function<void()>& onIdle, const std::function<double()>& idleEvery) {
+RunEnd RunWorkers(const Plan& plan, const std::function<void(const FileResult&)>& onResult,
+                  const std::function<void()>& onIdle, const std::function<double()>& idleEvery) {
     CatchStopSignals();
     Pool pool(plan, onResult);
     return pool.Run(onIdle, idleEvery);

@@ -15,6 +15,12 @@ enum class DisplayKind {
 // change, once a display is open.
 bool SelectDisplay(DisplayKind kind);
 
+// The UI scale the headless display has (1 to 8, 1 unless set): its desktop
+// has this many native pels a side for each of the window system's, as a
+// screen of 96 x scale dpi. False, and no change, out of range or once a
+// display is open.
+bool SetHeadlessScale(int scale);
+
 }  // namespace platform::host
 
 #endif

@@ -92,6 +92,13 @@ void ReleaseAllGraphics();
 // "too large" path instead of running out of memory.
 void SetBitmapPelLimit(int64_t pels);
 
+// Lowers (or, with 0, lifts) the most bytes a bitmap may take, counted at four
+// a pel whatever its bit count (the most any of its forms holds): a larger one
+// fails as out of memory. A process that shares its memory with others under
+// a budget refuses what the budget cannot hold through the platform's own
+// "not enough memory" path.
+void SetBitmapByteLimit(int64_t bytes);
+
 }  // namespace platform::host
 
 #endif
