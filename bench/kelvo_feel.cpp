@@ -6,6 +6,9 @@
 // first changed pel of the client, and a size change of the frame to the
 // whole client repainted with the picture back at its top. Every run's figure
 // is printed, then the median, best and worst.
+// Before Xlib, whose macros (Success, None) would otherwise rename CLI11's names.
+#include "bench/bench_options.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -194,17 +197,12 @@ int Fail(const std::string& why) {
 int main(int argc, char** argv) {
     std::string binary = KELVO_BINARY;
     int opens = 20, scrolls = 20, repaints = 20;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--kelvo" && i + 1 < argc) binary = argv[++i];
-        else if (arg == "--opens" && i + 1 < argc) opens = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--scrolls" && i + 1 < argc) scrolls = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--repaints" && i + 1 < argc) repaints = std::max(1, std::atoi(argv[++i]));
-        else {
-            std::fprintf(stderr, "usage: kelvo-feel [--kelvo BINARY] [--opens N] [--scrolls N] [--repaints N]\n");
-            return 2;
-        }
-    }
+    CLI::App app("The real viewer on a private Xvfb, timed from outside through Xlib and XTest.", "kelvo-feel");
+    app.add_option("--kelvo", binary, "the viewer to time")->type_name("BINARY");
+    app.add_option("--opens", opens, "files opened (20)")->type_name("N")->check(CLI::Range(1, 1000000).description(""));
+    app.add_option("--scrolls", scrolls, "scrolls (20)")->type_name("N")->check(CLI::Range(1, 1000000).description(""));
+    app.add_option("--repaints", repaints, "repaints (20)")->type_name("N")->check(CLI::Range(1, 1000000).description(""));
+    if (const std::optional<int> status = kelvo::bench::ParseOptions(app, argc, argv)) return *status;
 
     std::string why;
     auto xvfb = kelvo::test::Xvfb::Start(&why, kScreenWidth, kScreenHeight);

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "bench/bench_files.h"
+#include "bench/bench_options.h"
 #include "bench/child_process.h"
 
 namespace {
@@ -156,13 +157,6 @@ std::optional<LoopRun> RunLoop(const std::string& program, const std::vector<fs:
     run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     return run;
-}
-
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: kelvo-race [--runs N] [--tiny-runs N] [--cpu N] [--only large|sizes|tiny] [--data DIR] "
-                 "[--out DIR] [--kelvo PATH] [--giflib PATH] [--wuffs PATH]\n");
-    return 2;
 }
 
 fs::path DefaultOutDir() {
@@ -315,31 +309,22 @@ int main(int argc, char** argv) {
     race.programs = {{"kelvo", KELVO_DECODE_BINARY, {}, {}},
                      {"giflib", GIFLIB_PPM_BINARY, {}, {}},
                      {"wuffs", WUFFS_PPM_BINARY, {}, {}}};
-    for (size_t i = 0; i < args.size(); i += 2) {
-        if (i + 1 >= args.size()) return Usage();
-        const std::string& value = args[i + 1];
-        if (args[i] == "--runs")
-            race.runs = std::atoi(value.c_str());
-        else if (args[i] == "--tiny-runs")
-            tinyRuns = std::atoi(value.c_str());
-        else if (args[i] == "--cpu")
-            race.cpu = std::atoi(value.c_str());
-        else if (args[i] == "--only" && (value == "large" || value == "sizes" || value == "tiny"))
-            only = value;
-        else if (args[i] == "--data")
-            dataDir = value;
-        else if (args[i] == "--out")
-            race.outDir = value;
-        else if (args[i] == "--kelvo")
-            race.programs[0].path = value;
-        else if (args[i] == "--giflib")
-            race.programs[1].path = value;
-        else if (args[i] == "--wuffs")
-            race.programs[2].path = value;
-        else
-            return Usage();
-    }
-    if (race.runs < 1 || tinyRuns < 1 || race.cpu < 0 || race.cpu >= CPU_SETSIZE) return Usage();
+    CLI::App app("kelvo-decode against giflib and Wuffs programs as whole processes, pinned, medians of paired runs.",
+                 "kelvo-race");
+    app.add_option("--runs", race.runs, "paired rounds of the large and sized files")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000000).description(""));
+    app.add_option("--tiny-runs", tinyRuns, "rounds of the tiny files (3)")->type_name("N")->check(CLI::Range(1, 1000000).description(""));
+    app.add_option("--cpu", race.cpu, "the CPU every process is pinned to")
+        ->type_name("N")
+        ->check(CLI::Range(0, CPU_SETSIZE - 1).description(""));
+    app.add_option("--only", only, "one part of the race")->type_name("large|sizes|tiny")->check(CLI::IsMember({"large", "sizes", "tiny"}).description(""));
+    app.add_option("--data", dataDir, "where the benchmark files are")->type_name("DIR");
+    app.add_option("--out", race.outDir, "where the pictures go")->type_name("DIR");
+    app.add_option("--kelvo", race.programs[0].path, "the kelvo-decode to time")->type_name("PATH");
+    app.add_option("--giflib", race.programs[1].path, "the giflib program to time")->type_name("PATH");
+    app.add_option("--wuffs", race.programs[2].path, "the Wuffs program to time")->type_name("PATH");
+    if (const std::optional<int> status = kelvo::bench::ParseOptions(app, argc, argv)) return *status;
     auto part = [&only](const char* name) { return only.empty() || only == name; };
 
     std::vector<BenchFile> large, sizes;

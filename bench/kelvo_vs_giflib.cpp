@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/bench_files.h"
+#include "bench/bench_options.h"
 #include "bench/child_process.h"
 #include "bench/giflib_decode.h"
 #include "tools/decode_runner.h"
@@ -98,11 +99,6 @@ std::optional<KelvoRun> MeasureKelvo(const BenchFile& file, int runs) {
     return run;
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: kelvo-vs-giflib [--runs N] [--data DIR]\n");
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,16 +107,10 @@ int main(int argc, char** argv) {
 
     int runs = 5;
     std::filesystem::path dataDir = kelvo::bench::DefaultDataDir();
-    for (size_t i = 0; i < args.size(); i += 2) {
-        if (i + 1 >= args.size()) return Usage();
-        if (args[i] == "--runs")
-            runs = std::atoi(args[i + 1].c_str());
-        else if (args[i] == "--data")
-            dataDir = args[i + 1];
-        else
-            return Usage();
-    }
-    if (runs < 1) return Usage();
+    CLI::App app("The decode alone, in-process, KELVO against giflib.", "kelvo-vs-giflib");
+    app.add_option("--runs", runs, "runs of each, the best taken (5)")->type_name("N")->check(CLI::Range(1, 1000000).description(""));
+    app.add_option("--data", dataDir, "where the benchmark files are")->type_name("DIR");
+    if (const std::optional<int> status = kelvo::bench::ParseOptions(app, argc, argv)) return *status;
 
     std::vector<BenchFile> files;
     try {

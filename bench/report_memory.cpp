@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_options.h"
+
 namespace {
 
 constexpr long kFlatKiB = 4 * 1024;
@@ -80,16 +82,10 @@ Run Measure(const std::string& kelvo, const std::string& input, const std::strin
 int main(int argc, char* argv[]) {
     std::string kelvo = KELVO_DECODE_BINARY;
     std::string dir = "/dev/shm/kelvo-report-memory";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--kelvo") == 0) {
-            kelvo = argv[i + 1];
-        } else if (std::strcmp(argv[i], "--dir") == 0) {
-            dir = argv[i + 1];
-        } else {
-            std::fprintf(stderr, "usage: kelvo-report-memory [--kelvo PATH] [--dir DIR]\n");
-            return 2;
-        }
-    }
+    CLI::App app("kelvo-decode's peak memory against the number of reports.", "kelvo-report-memory");
+    app.add_option("--kelvo", kelvo, "the kelvo-decode to measure")->type_name("PATH");
+    app.add_option("--dir", dir, "where the files go (" + dir + ")")->type_name("DIR");
+    if (const std::optional<int> status = kelvo::bench::ParseOptions(app, argc, argv)) return *status;
     std::filesystem::create_directories(dir);
 
     bool good = true;

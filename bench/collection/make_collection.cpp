@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_options.h"
 #include "bench/bench_files.h"
 
 namespace {
@@ -137,12 +138,12 @@ void Write(const std::vector<Source>& sources, const fs::path& dir, int index) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: make-collection DIR [COUNT]\n");
-        return 2;
-    }
-    const fs::path dir = argv[1];
-    const int count = argc == 3 ? std::atoi(argv[2]) : 10000;
+    fs::path dir;
+    int count = 10000;
+    CLI::App app("Writes a collection of generated GIF87a pictures for bench/collection/run.", "make-collection");
+    app.add_option("DIR", dir, "the folder to write")->required();
+    app.add_option("COUNT", count, "how many pictures (10000)")->check(CLI::Range(1, 1000000).description(""));
+    if (const std::optional<int> status = kelvo::bench::ParseOptions(app, argc, argv)) return *status;
     const std::vector<kelvo::bench::BenchFile> files = kelvo::bench::PrepareBenchFiles(kelvo::bench::DefaultDataDir());
     std::vector<Source> sources;
     for (const kelvo::bench::BenchFile& file : files) sources.push_back(Load(file.path, file.name.find("interlaced") != std::string::npos));

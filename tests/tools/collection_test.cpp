@@ -14,8 +14,10 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,12 +68,14 @@ std::string ReadFile(const fs::path& path) {
 struct StartOptions {
     std::vector<std::string> environment = {};  // NAME=VALUE added to this process's
     bool ownGroup = false;                 // a process group of its own, as a shell's job
+    std::vector<std::string> prefix = {};  // a command that runs kelvo-decode (as another user)
     fs::path input = "/dev/null";          // its standard input
 };
 
 // Starts kelvo-decode with its output into files of `scratch`.
 pid_t Start(const std::vector<std::string>& arguments, const fs::path& scratch, const StartOptions& options = {}) {
-    std::vector<std::string> argv = {KELVO_DECODE_PATH};
+    std::vector<std::string> argv = options.prefix;
+    argv.push_back(KELVO_DECODE_PATH);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) pointers.push_back(arg.data());
@@ -140,7 +144,7 @@ std::map<std::string, Json> Records(const fs::path& report) {
         Json record = Json::parse(line);
         // A file that was not finished has no decode time.
         EXPECT_TRUE(record["decode_ms"].is_number() || record["status"] == "timed out" ||
-                    record["status"] == "worker died")
+                    record["status"] == "worker died" || record["status"] == "not decoded")
             << line;
         record.erase("decode_ms");
         records[record["path"].get<std::string>()] = record;
@@ -307,15 +311,15 @@ protected:
     size_t firstImageAt_ = 0, secondImageAt_ = 0, lateSize_ = 0;
 };
 
-// The folder given keeps its name, "in", below the output folder.
-const std::set<std::string> kTablePictures = {"in/A.png",          "in/nested/C.png", "in/nested/deeper/b.png",
-                                              "in/inside/C.png",   "in/inside/deeper/b.png", "in/cut.png",
+// The folder given keeps its name, "in", below the output folder; inside/ is
+// a link to nested/, whose files are decoded once, under their names in nested/.
+const std::set<std::string> kTablePictures = {"in/A.png", "in/nested/C.png", "in/nested/deeper/b.png", "in/cut.png",
                                               "in/late.png"};
 
 TEST_F(CollectionTest, EachAcceptedPictureGoesToItsRelativePath) {
     const ToolRun run = Decode({in_.string(), "--out", out_.string(), "--report", (dir_.path() / "r.jsonl").string()});
     EXPECT_EQ(run.status, 1) << run.err;  // bad.gif is refused
-    EXPECT_EQ(Summary(run), "7 accepted, 1 refused, 3 with reports");
+    EXPECT_EQ(Summary(run), "5 accepted, 1 refused, 3 with reports (4 skipped)");
     EXPECT_EQ(Names(Tree(out_)), kTablePictures);
     for (const std::string& name : kTablePictures) EXPECT_TRUE(IsPalettePng(out_ / name)) << name;
 
@@ -332,8 +336,10 @@ TEST_F(CollectionTest, TheReportDescribesEveryFileOfTheTable) {
     const std::map<std::string, Json> records = Records(report);
     std::set<std::string> paths;
     for (const auto& [path, record] : records) paths.insert(path.substr(in_.string().size() + 1));
-    EXPECT_EQ(paths, (std::set<std::string>{"A.GIF", "bad.gif", "cut.gif", "late.gif", "inside/C.Gif",
-                                            "inside/deeper/b.gif", "nested/C.Gif", "nested/deeper/b.gif"}));
+    EXPECT_EQ(paths, (std::set<std::string>{"A.GIF", "bad.gif", "cut.gif", "late.gif", "nested/C.Gif", "nested/deeper/b.gif",
+                                            "away", "away.gif", "inside/loop", "nested/loop"}));
+    EXPECT_EQ(records.at((in_ / "nested" / "C.Gif").string())["other_names"],
+              Json::array({(in_ / "inside" / "C.Gif").string()}));
 
     const Json& bad = records.at((in_ / "bad.gif").string());
     EXPECT_EQ(bad["status"], "refused");
@@ -506,7 +512,7 @@ TEST_F(CollectionTest, KeepTimesGivesEachPictureItsSourcesTime) {
     EXPECT_EQ(Modified(out_ / "in" / "A.png"), Modified(in_ / "A.GIF"));
     EXPECT_EQ(Modified(out_ / "in" / "nested" / "C.png"), Modified(in_ / "nested" / "C.Gif"));
     run = Decode({"--keep-times", in_.string(), "--out", out_.string()});
-    EXPECT_NE(Summary(run).find("(7 already there, kept)"), std::string::npos) << run.out;
+    EXPECT_NE(Summary(run).find("(5 already there, kept"), std::string::npos) << run.err;
 }
 
 // Root may write anywhere, but not below a file: both folders here lie under one.
@@ -659,9 +665,9 @@ TEST_F(CollectionTest, TheReportGoesToStandardOutputInInputOrder) {
     std::ofstream(scratch_ / "out.jsonl") << run.out;
     EXPECT_EQ(RecordLines(scratch_ / "out.jsonl"), RecordLines(report));
     const std::vector<std::string> paths = PathsOf(run.out);
-    EXPECT_EQ(paths.size(), 8u);
+    EXPECT_EQ(paths.size(), 10u);  // 6 files and 4 links not followed
     EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
-    EXPECT_EQ(Summary(run), "7 accepted, 1 refused, 3 with reports");
+    EXPECT_EQ(Summary(run), "5 accepted, 1 refused, 3 with reports (4 skipped)");
 }
 
 // Names from a list: a newline-separated one read from standard input, and a
@@ -711,11 +717,13 @@ TEST_F(CollectionTest, IncludeExcludeAndADryRunChooseWhatIsDone) {
         std::vector<std::string> options;
         std::set<std::string> sources;  // below in_
     } cases[] = {
-        {{}, {"A.GIF", "bad.gif", "cut.gif", "late.gif", "inside/C.Gif", "inside/deeper/b.gif", "nested/C.Gif",
-              "nested/deeper/b.gif"}},
+        // inside/ is a link to nested/: its files are decoded as nested's
+        // unless the patterns leave only the names through the link.
+        {{}, {"A.GIF", "bad.gif", "cut.gif", "late.gif", "nested/C.Gif", "nested/deeper/b.gif"}},
         {{"--include", "nested/*"}, {"nested/C.Gif", "nested/deeper/b.gif"}},
-        {{"--include=*.Gif", "--include", "A.*"}, {"A.GIF", "inside/C.Gif", "nested/C.Gif"}},
-        {{"--exclude", "*/deeper/*", "--exclude", "[bcl]*"}, {"A.GIF", "inside/C.Gif", "nested/C.Gif"}},
+        {{"--include", "inside/*"}, {"inside/C.Gif", "inside/deeper/b.gif"}},
+        {{"--include=*.Gif", "--include", "A.*"}, {"A.GIF", "nested/C.Gif"}},
+        {{"--exclude", "*/deeper/*", "--exclude", "[bcl]*"}, {"A.GIF", "nested/C.Gif"}},
         {{"--include", "nested/*", "--exclude", "*.gif"}, {"nested/C.Gif"}},
         {{"--include", "C.Gif"}, {}},
     };
@@ -750,7 +758,7 @@ TEST_F(CollectionTest, TheShardsOfARunAreDisjointAndTogetherWhole) {
         ASSERT_TRUE(Good(2, 2, false, 20 + i).Save((in_ / "many" / ("F" + std::to_string(i) + ".gif")).string()));
     const ToolRun whole = Decode({in_.string(), "--report", "-", "--quiet"});
     std::vector<std::string> all = PathsOf(whole.out);
-    ASSERT_EQ(all.size(), 38u);
+    ASSERT_EQ(all.size(), 40u);  // 36 files and 4 links not followed
     for (const int parts : {1, 2, 7}) {
         SCOPED_TRACE(parts);
         std::vector<std::string> joined;
@@ -819,6 +827,20 @@ TEST_F(CollectionTest, TheRateCountsTheBytesRead) {
     ASSERT_NE(at, std::string::npos) << run.err;
     ASSERT_EQ(std::sscanf(run.err.c_str() + at, "2/2 files, %lf MB/s", &rate), 1) << run.err;
     EXPECT_LT(rate, 100) << run.err;
+}
+
+// The PNG library (and zlib with it) is loaded by the worker that writes the
+// first PNG; a run of PPM pictures never loads it.
+TEST_F(CollectionTest, ThePngLibraryIsLoadedOnlyToWriteAPng) {
+    const StartOptions traced = {.environment = {"LD_DEBUG=libs"}};
+    for (const auto& [format, loaded] : {std::pair{"ppm", false}, std::pair{"png", true}}) {
+        SCOPED_TRACE(format);
+        const ToolRun run = Finish(Start({"-j1", (in_ / "A.GIF").string(), "--out", (out_ / format).string(),
+                                          "--format", format}, scratch_, traced),
+                                   scratch_);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err.find("libspng.so") != std::string::npos, loaded) << run.err.substr(0, 2000);
+    }
 }
 
 TEST_F(CollectionTest, InfoDescribesAFileAsText) {
@@ -1081,6 +1103,133 @@ TEST_F(CollectionTest, EveryRecordHasAVerdictAndTheDeparturesOfItsPicture) {
         << info.out;
     EXPECT_NE(info.out.find("  accepted, valid, 0 reports"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("  accepted, damaged, 3 reports"), std::string::npos) << info.out;
+}
+
+
+// Every entry the walk meets is in the report: what it does not decode with
+// what it is and why, one file under several names decoded once with the
+// other names in its record, and names that are not UTF-8 kept byte for byte.
+TEST_F(CollectionTest, EveryEntryTheWalkMeetsIsAccountedFor) {
+    const fs::path tree = dir_.path() / "entries";
+    fs::create_directories(tree / "sub");
+    ASSERT_TRUE(Good(8, 2, false, 1).Save((tree / "pic.gif").string()));
+    fs::create_hard_link(tree / "pic.gif", tree / "hard.gif");
+    // Three names of one file: the one reached through no link and first in
+    // order stands for it.
+    fs::create_symlink("pic.gif", tree / "0link.gif");
+    ASSERT_TRUE(Good(8, 2, false, 2).Save((tree / "caf\xE9.gif").string()));
+    ASSERT_TRUE(Good(8, 2, false, 3).Save((tree / "caf\xE8.gif").string()));
+    ASSERT_EQ(mkfifo((tree / "pipe.gif").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((tree / "fifo").c_str(), 0644), 0);  // not named as a picture: not one
+    std::ofstream(tree / "notes.txt") << "not a picture";
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (tree / "sock.gif").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(listening);
+    const bool device = mknod((tree / "dev.gif").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+    fs::create_symlink(tree / "nowhere.gif", tree / "gone.gif");
+    fs::create_symlink(dir_.path() / "elsewhere" / "x.gif", tree / "out.gif");
+    fs::create_directory_symlink(dir_.path() / "elsewhere", tree / "outdir");
+    fs::create_directory_symlink(".", tree / "sub" / "loop");
+
+    const fs::path report = dir_.path() / "r.jsonl";
+    const ToolRun run = Decode({tree.string(), "--out", out_.string(), "--report", report.string()});
+    EXPECT_EQ(run.status, 1) << run.err;  // the link to nothing cannot be read
+    EXPECT_EQ(Summary(run), "3 accepted, 0 refused, 0 with reports (" + std::to_string(device ? 6 : 5) +
+                                " skipped, 1 unreadable)");
+    EXPECT_EQ(Names(Tree(out_)), (std::set<std::string>{"entries/hard.png", "entries/caf\xE9.png", "entries/caf\xE8.png"}));
+
+    struct Expected {
+        std::string relative;
+        const char* verdict;
+        const char* entry;  // none for a file decoded
+        std::string error;
+    };
+    std::vector<Expected> expected = {
+        {"caf\xE8.gif", "valid", nullptr, ""},
+        {"caf\xE9.gif", "valid", nullptr, ""},
+        {"gone.gif", "unreadable", "symbolic_link", "a link to nothing: No such file or directory"},
+        {"hard.gif", "valid", nullptr, ""},
+        {"out.gif", "skipped", "symbolic_link", "a link out of the folder, which is never followed"},
+        {"outdir", "skipped", "symbolic_link", "a link out of the folder, which is never followed"},
+        {"pipe.gif", "skipped", "fifo", "a FIFO, which is never read"},
+        {"sock.gif", "skipped", "socket", "a socket, which is never read"},
+        {"sub/loop", "skipped", "symbolic_link", "a link to a folder the walk is inside, never followed round"},
+    };
+    if (device) expected.insert(expected.begin() + 2, {"dev.gif", "skipped", "character_device", "a character device, which is never read"});
+    // In order, as the walk met them; each with its path's exact bytes when they are not UTF-8.
+    std::vector<Json> records;
+    {
+        std::ifstream in(report);
+        std::string line;
+        while (std::getline(in, line)) records.push_back(Json::parse(line));
+    }
+    ASSERT_EQ(records.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Expected& e = expected[i];
+        const Json& record = records[i];
+        SCOPED_TRACE(e.relative);
+        const std::string path = (tree / e.relative).string();
+        EXPECT_EQ(record["verdict"], e.verdict) << record.dump();
+        if (e.entry != nullptr) {
+            EXPECT_EQ(record["path"], path);
+            EXPECT_EQ(record["status"], "not decoded");
+            EXPECT_EQ(record["entry"], e.entry);
+            EXPECT_EQ(record["error"], e.error);
+            EXPECT_EQ(record["output"], nullptr);
+        } else {
+            EXPECT_EQ(record["status"], "accepted");
+            EXPECT_FALSE(record.contains("entry"));
+        }
+    }
+    EXPECT_EQ(records[0]["path"], (tree / "caf\xEF\xBF\xBD.gif").string());
+    EXPECT_EQ(records[0]["path_bytes"], (tree / "caf\\xE8.gif").string());
+    EXPECT_EQ(records[1]["path_bytes"], (tree / "caf\\xE9.gif").string());
+    EXPECT_EQ(records[1]["output_bytes"], "entries/caf\\xE9.png");
+    const Json& pic = records[device ? 4 : 3];
+    EXPECT_FALSE(pic.contains("path_bytes"));
+    EXPECT_EQ(pic["other_names"], Json::array({(tree / "0link.gif").string(), (tree / "pic.gif").string()}));
+}
+
+// As a user without the right to read them: a folder that cannot be listed
+// and a file that cannot be opened are "unreadable", with the system's reason.
+TEST_F(CollectionTest, WhatCannotBeReadIsUnreadableSayingWhy) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run kelvo-decode as another user";
+    const fs::path tree = dir_.path() / "private";
+    fs::create_directories(tree / "locked");
+    ASSERT_TRUE(Good(8, 2, false, 1).Save((tree / "locked" / "x.gif").string()));
+    ASSERT_TRUE(Good(8, 2, false, 2).Save((tree / "secret.gif").string()));
+    ASSERT_TRUE(Good(8, 2, false, 3).Save((tree / "open.gif").string()));
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(tree / "locked", fs::perms::none);
+    fs::permissions(tree / "secret.gif", fs::perms::none);
+    fs::permissions(scratch_, fs::perms::all);
+    const fs::path report = scratch_ / "r.jsonl";
+    const ToolRun run = Finish(Start({tree.string(), "--report", report.string()}, scratch_,
+                                     {.prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}}),
+                               scratch_);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(Summary(run), "1 accepted, 1 refused, 1 with reports (1 unreadable)") << run.err;
+    EXPECT_NE(run.err.find((tree / "locked").string() + ": Permission denied"), std::string::npos) << run.err;
+    const std::map<std::string, Json> records = Records(report);
+    ASSERT_EQ(records.size(), 3u);
+    const Json& locked = records.at((tree / "locked").string());
+    EXPECT_EQ(locked["verdict"], "unreadable");
+    EXPECT_EQ(locked["entry"], "folder");
+    EXPECT_EQ(locked["error"], "Permission denied");
+    const Json& secret = records.at((tree / "secret.gif").string());
+    EXPECT_EQ(secret["status"], "refused");
+    EXPECT_EQ(secret["verdict"], "unreadable");
+    EXPECT_EQ(secret["error"], "Permission denied");
+    EXPECT_EQ(secret["blocks"], Json::array());
+    ASSERT_EQ(secret["reports"].size(), 1u);
+    EXPECT_TRUE(secret["reports"][0]["text"].get<std::string>().ends_with(" cannot be opened: access denied"));
+    EXPECT_EQ(records.at((tree / "open.gif").string())["verdict"], "valid");
 }
 
 
@@ -1621,7 +1770,7 @@ TEST_F(CorpusTest, OneWorkerOrEightInEitherOrderGiveTheSameResults) {
     EXPECT_EQ(Tree(one / "pictures"), Tree(eight / "pictures"));
     EXPECT_EQ(Names(Tree(one / "pictures")).size(), kTablePictures.size() + names_.size());
     EXPECT_EQ(RecordLines(one / "r.jsonl"), RecordLines(eight / "r.jsonl"));
-    EXPECT_EQ(RecordLines(one / "r.jsonl").size(), names_.size() + 8);
+    EXPECT_EQ(RecordLines(one / "r.jsonl").size(), names_.size() + 10);
 }
 
 }  // namespace

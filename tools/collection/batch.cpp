@@ -47,6 +47,12 @@ int Cores() {
 int Info(const Walk& walk) {
     bool allAccepted = walk.errors.empty();
     for (const Picture& picture : walk.pictures) {
+        if (!picture.Decoded()) {
+            std::printf("%s: not decoded, %s: %s\n", EscapeLine(picture.source).c_str(), picture.verdict.c_str(),
+                        EscapeLine(picture.why).c_str());
+            allAccepted &= picture.verdict != "unreadable";
+            continue;
+        }
         TextDescription text(stdout);
         text.Start(picture.source, picture.size);
         const Described described = DescribeGifFile(picture.source, text, false);
@@ -76,6 +82,7 @@ void ChooseOutputNames(std::vector<Picture>& pictures, Format format) {
     std::unordered_set<std::string> taken;
     std::vector<size_t> others;
     for (size_t i = 0; i < pictures.size(); ++i) {
+        if (!pictures[i].Decoded()) continue;  // an entry not decoded has no picture
         pictures[i].output = OutputName(Place(pictures[i]), format);
         if (!taken.insert(pictures[i].output).second) others.push_back(i);
     }
@@ -97,13 +104,16 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 // What a run would do: each file and where its picture would go, on
 // standard output; nothing is made, removed or written.
 int DryRun(const Walk& walk, const Options& options) {
+    size_t decoded = 0;
     for (const Picture& picture : walk.pictures) {
+        if (!picture.Decoded()) continue;
+        ++decoded;
         std::string line = EscapeLine(picture.source);
         if (options.outFolder) line += "\t" + EscapeLine(JoinPath(*options.outFolder, picture.output));
         std::puts(line.c_str());
     }
     std::fflush(stdout);
-    std::fprintf(stderr, "%zu files would be decoded%s%s; nothing was written\n", walk.pictures.size(),
+    std::fprintf(stderr, "%zu files would be decoded%s%s; nothing was written\n", decoded,
                  options.outFolder ? ", their pictures below " : "",
                  options.outFolder ? EscapeLine(*options.outFolder).c_str() : "");
     return walk.errors.empty() ? 0 : 1;
@@ -180,6 +190,12 @@ int RunBatch(int argc, char** argv) {
     // The names are chosen over the whole walk, before the selection, so that
     // each shard and each selection gives a picture the same name.
     ChooseOutputNames(walk.pictures, options.format);
+    // The patterns choose among the names; of those chosen, one file is one
+    // picture, and only then is it given to a shard, by that one name.
+    Selection patterns = options.selection;
+    patterns.shard = {};
+    std::erase_if(walk.pictures, [&](const Picture& picture) { return !Selected(patterns, picture.relative); });
+    KeepEachFileOnce(walk.pictures);
     std::erase_if(walk.pictures,
                   [&](const Picture& picture) { return !Selected(options.selection, picture.relative); });
     if (options.info) return Info(walk);
@@ -210,7 +226,8 @@ int RunBatch(int argc, char** argv) {
         plan.outFolderFd = outFolder->fd();
         // Debris of earlier runs, in the folders this one writes to.
         std::set<std::string> folders;
-        for (const Picture& picture : plan.pictures) folders.insert(SplitPath(picture.output).first);
+        for (const Picture& picture : plan.pictures)
+            if (picture.Decoded()) folders.insert(SplitPath(picture.output).first);
         OutputTree tree(plan.outFolderFd, *plan.outFolder);
         for (const std::string& folder : folders) {
             std::string ignored;
@@ -384,6 +401,7 @@ int RunBatch(int argc, char** argv) {
                 facts.size = picture.size;
                 facts.status = StatusName(result.status);
                 facts.error = result.error;
+                facts.otherNames = picture.otherNames;
                 outcome.offset = static_cast<uint64_t>(ftello(parentSpool.get()));
                 int error = record.Write(parentSpool.get(), facts);
                 if (std::fflush(parentSpool.get()) != 0 && error == 0) error = errno != 0 ? errno : EIO;
@@ -414,10 +432,14 @@ int RunBatch(int argc, char** argv) {
         nameReport();
     }
 
-    size_t accepted = 0, refused = 0, reported = 0, noBitmap = 0, timedOut = 0, died = 0, kept = 0, done = 0;
+    size_t accepted = 0, refused = 0, reported = 0, noBitmap = 0, timedOut = 0, died = 0, kept = 0, done = 0,
+           skipped = 0, unreadable = 0;
     for (const Outcome& outcome : outcomes) {
         if (!outcome.done) continue;
         ++done;
+        skipped += outcome.status == FileStatus::skipped;
+        unreadable += outcome.status == FileStatus::unreadable;
+        if (outcome.status == FileStatus::skipped || outcome.status == FileStatus::unreadable) continue;
         accepted += outcome.status == FileStatus::accepted;
         refused += outcome.status != FileStatus::accepted;
         noBitmap += outcome.status == FileStatus::noBitmap;
@@ -437,9 +459,11 @@ int RunBatch(int argc, char** argv) {
     detail(kept, "already there, kept");
     detail(failedWrites, "not written");
     detail(outcomes.size() - done, "not done for want of space");
+    detail(skipped, "skipped");
+    detail(unreadable, "unreadable");
     if (!details.empty()) details += ")";
     std::fprintf(stderr, "%zu accepted, %zu refused, %zu with reports%s\n", accepted, refused, reported, details.c_str());
-    return refused == 0 && failedWrites == 0 && end == RunEnd::finished && walk.errors.empty() ? 0 : 1;
+    return refused == 0 && failedWrites == 0 && unreadable == 0 && end == RunEnd::finished && walk.errors.empty() ? 0 : 1;
 }
 
 }  // namespace kelvo::collection

@@ -3,6 +3,7 @@
 #include <inttypes.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -101,7 +102,60 @@ std::string Hex(uint32_t rgb) {
     return text;
 }
 
+// The length of the valid UTF-8 sequence at `at`, or 0.
+size_t Utf8Length(const std::string& text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;  // no overlong form
+        if (lead == 0xED) high = 0x9F;  // no surrogate
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    return length;
+}
+
 }  // namespace
+
+std::string EscapeBytes(const std::string& name, bool* valid) {
+    std::string escaped;
+    *valid = true;
+    for (size_t at = 0; at < name.size();) {
+        const size_t length = Utf8Length(name, at);
+        if (length == 0) {
+            *valid = false;
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(name[at]));
+            escaped += hex;
+            ++at;
+            continue;
+        }
+        if (name[at] == '\\') escaped += '\\';
+        escaped.append(name, at, length);
+        at += length;
+    }
+    return escaped;
+}
+
+std::optional<std::string> NameBytes(const std::string& name) {
+    bool valid = true;
+    std::string escaped = EscapeBytes(name, &valid);
+    if (valid) return std::nullopt;
+    return escaped;
+}
 
 SpillList::~SpillList() {
     if (spill_ != nullptr) std::fclose(spill_);
@@ -180,9 +234,21 @@ int JsonRecord::Write(std::FILE* out, const RecordFacts& facts) {
                  {"size", facts.size},
                  {"status", facts.status},
                  {"verdict", facts.verdict ? *facts.verdict : assessment_.Verdict(facts.status)}};
+    if (const auto bytes = NameBytes(facts.path)) head["path_bytes"] = *bytes;
+    if (facts.entry) head["entry"] = *facts.entry;
     head["output"] = facts.output ? Json(*facts.output) : Json(nullptr);
+    if (facts.output)
+        if (const auto bytes = NameBytes(*facts.output)) head["output_bytes"] = *bytes;
     if (facts.outputStatus) head["output_status"] = *facts.outputStatus;
     if (facts.error) head["error"] = *facts.error;
+    head["other_names"] = facts.otherNames;
+    if (std::any_of(facts.otherNames.begin(), facts.otherNames.end(),
+                    [](const std::string& name) { return NameBytes(name).has_value(); })) {
+        Json bytes = Json::array();
+        bool valid = true;
+        for (const std::string& name : facts.otherNames) bytes.push_back(EscapeBytes(name, &valid));
+        head["other_names_bytes"] = bytes;
+    }
     std::string text = Dump(head);
     text.pop_back();  // the closing brace: the lists follow
     text += ",\"screen\":" + screen_ + ",\"blocks\":[";

@@ -27,6 +27,8 @@ struct RecordFacts {
     std::optional<std::string> error;   // why no picture was written, or why the file was not finished
     std::optional<double> decodeMilliseconds;
     std::optional<std::string> verdict;  // in place of the one the description gives
+    std::optional<std::string> entry;    // what an entry that is not decoded is
+    std::vector<std::string> otherNames;  // the same file's other paths
 };
 
 // Comma-separated JSON texts, kept in memory up to a limit and in an unnamed
@@ -59,6 +61,7 @@ public:
     void Report(const ReportInfo& report) override;
 
     size_t ReportCount() const { return reports_.Count(); }
+    const char* Verdict(const std::string& status) const { return assessment_.Verdict(status); }
     // One line: the facts, the screen, the blocks, the reports, the time. 0,
     // or the errno of a write that failed (the line is then not whole).
     int Write(std::FILE* out, const RecordFacts& facts);
@@ -98,6 +101,13 @@ private:
 // (0x00 to 0x1F, 0x7F) as \xNN, so that a text stays on its line and a name
 // never drives the terminal.
 std::string EscapeLine(const std::string& text);
+
+// A name that is not UTF-8 as text that is, keeping every byte: each byte
+// outside a valid UTF-8 sequence as \xNN (two upper-case hexadecimal digits)
+// and a backslash as \\; nullopt for a name that is UTF-8 already.
+std::optional<std::string> NameBytes(const std::string& name);
+// The same for any name; *valid says whether it was UTF-8.
+std::string EscapeBytes(const std::string& name, bool* valid);
 
 // "kelvo-decode: TEXT" on standard error, escaped as one line.
 void Complain(const std::string& text);

@@ -1,5 +1,6 @@
 #include "tools/collection/workers.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <set>
+#include <string_view>
 
 #include "kelvo.h"
 #include "platform/host/graphics.h"
@@ -210,8 +212,11 @@ public:
     }
 
 private:
+    // An entry that is not decoded has no file to share.
     std::pair<uint64_t, uint64_t> Identity(uint32_t index) const {
-        return {plan_.pictures[index].device, plan_.pictures[index].inode};
+        const Picture& picture = plan_.pictures[index];
+        if (!picture.Decoded()) return {UINT64_MAX, index};
+        return {picture.device, picture.inode};
     }
 
     bool JobsLeft() const { return !outOfSpace_ && (next_ < plan_.pictures.size() || !deferred_.empty()); }
@@ -325,6 +330,8 @@ const char* StatusName(FileStatus status) {
     case FileStatus::noBitmap: return "no bitmap";
     case FileStatus::timedOut: return "timed out";
     case FileStatus::workerDied: return "worker died";
+    case FileStatus::skipped:
+    case FileStatus::unreadable: return "not decoded";
     }
     return "";
 }
@@ -391,6 +398,25 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, Ou
     FileResult result;
     result.index = index;
 
+    if (!picture.Decoded()) {
+        JsonRecord record;
+        RecordFacts facts;
+        facts.path = picture.source;
+        facts.status = StatusName(FileStatus::skipped);
+        facts.verdict = picture.verdict;
+        facts.entry = picture.entry;
+        facts.error = picture.why;
+        result.status = picture.verdict == "unreadable" ? FileStatus::unreadable : FileStatus::skipped;
+        if (spool != nullptr) {
+            result.spoolOffset = static_cast<uint64_t>(ftello(spool));
+            int error = record.Write(spool, facts);
+            if (std::fflush(spool) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+            result.spoolError = error;
+            result.spoolLength = static_cast<uint64_t>(ftello(spool)) - result.spoolOffset;
+        }
+        return result;
+    }
+
     RecordFacts facts;
     facts.path = picture.source;
     facts.size = picture.size;
@@ -429,6 +455,13 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, Ou
     result.bytesRead = described.bytesRead;
     facts.status = StatusName(result.status);
     facts.decodeMilliseconds = described.decodeMilliseconds;
+    facts.otherNames = picture.otherNames;
+    // A file that could not be opened: why, in the system's words.
+    if (result.status == FileStatus::refused && std::string_view(record.Verdict(facts.status)) == "unreadable") {
+        const int fd = open(picture.source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) facts.error = strerror(errno);
+        else close(fd);
+    }
     if (result.memoryNeeded != 0 && result.status == FileStatus::noBitmap)
         facts.error = "its picture needs " + SizeText(result.memoryNeeded) + ", more than the memory budget of " +
                       SizeText(plan.budget->total());

@@ -24,7 +24,8 @@
 
 namespace kelvo::collection {
 
-enum class FileStatus : uint8_t { accepted, refused, noBitmap, timedOut, workerDied };
+// skipped and unreadable: an entry of the walk that is not decoded.
+enum class FileStatus : uint8_t { accepted, refused, noBitmap, timedOut, workerDied, skipped, unreadable };
 enum class OutputStatus : uint8_t { none, written, kept, failed };
 
 const char* StatusName(FileStatus status);

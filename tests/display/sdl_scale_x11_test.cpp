@@ -1,0 +1,77 @@
+// The UI scale as the sdl display reads it from a real X server: the root
+// window's resources and an XSETTINGS manager's settings, which this test
+// publishes itself as a desktop would. (Xlib's names clash with the
+// display's, so this file has them alone.)
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "display/sdl.h"
+#include "display/sdl_scale.h"
+#include "support-x11/real_display.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace kelvo::test {
+namespace {
+
+// One integer setting, least significant byte first.
+std::vector<unsigned char> IntegerSetting(const std::string& name, int value) {
+    std::vector<unsigned char> b = {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};  // order, serial 1, one setting
+    b.insert(b.end(), {0, 0, static_cast<unsigned char>(name.size()), 0});
+    b.insert(b.end(), name.begin(), name.end());
+    while (b.size() % 4 != 0) b.push_back(0);
+    b.insert(b.end(), {0, 0, 0, 0});  // serial of the last change
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(static_cast<unsigned>(value) >> (8 * i)));
+    return b;
+}
+
+TEST(SdlScale, ComesFromGdkScaleThenXSettingsThenTheXftDpiResource) {
+    std::string why;
+    const auto server = Xvfb::Start(&why);
+    if (!server) KELVO_NO_REAL_DISPLAY("no X server to read the scale from: " << why);
+    server->Export();
+    unsetenv("GDK_SCALE");
+    // Held open for the whole test: the server keeps what is set on it.
+    ::Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const ::Window root = DefaultRootWindow(x);
+    EXPECT_EQ(platform::display::DesktopScale(true), 1) << "a server that says nothing";
+
+    const std::string resources = "Xft.antialias:\t1\nXft.dpi:\t192\n";
+    XChangeProperty(x, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    XSync(x, False);
+    EXPECT_EQ(platform::display::DesktopScale(true), 2) << "Xft.dpi 192";
+    {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        const auto display = platform::display::OpenSdlDisplay(&why);
+        ASSERT_NE(display, nullptr) << why;
+        EXPECT_EQ(display->Scale(), 2);
+    }
+
+    const ::Window manager = XCreateSimpleWindow(x, root, 0, 0, 1, 1, 0, 0, 0);
+    const Atom settings = XInternAtom(x, "_XSETTINGS_SETTINGS", False);
+    const auto publish = [&](const std::vector<unsigned char>& blob) {
+        XChangeProperty(x, manager, settings, settings, 8, PropModeReplace, blob.data(), static_cast<int>(blob.size()));
+        XSetSelectionOwner(x, XInternAtom(x, "_XSETTINGS_S0", False), manager, CurrentTime);
+        XSync(x, False);
+    };
+    publish(IntegerSetting("Xft/DPI", 288 * 1024));
+    EXPECT_EQ(platform::display::DesktopScale(true), 3) << "XSETTINGS Xft/DPI over the resource";
+    publish(IntegerSetting("Gdk/WindowScalingFactor", 2));
+    EXPECT_EQ(platform::display::DesktopScale(true), 2) << "Gdk/WindowScalingFactor";
+    setenv("GDK_SCALE", "4", 1);
+    EXPECT_EQ(platform::display::DesktopScale(true), 4) << "GDK_SCALE over everything";
+    unsetenv("GDK_SCALE");
+    XDestroyWindow(x, manager);
+    XSync(x, False);
+    EXPECT_EQ(platform::display::DesktopScale(true), 2) << "the manager gone, the resource again";
+    XCloseDisplay(x);
+}
+
+}  // namespace
+}  // namespace kelvo::test
