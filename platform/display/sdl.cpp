@@ -25,6 +25,7 @@
 #include "display/sdl_native.h"
 #include "display/sdl_scale.h"
 #include "display/sdl_window.h"
+#include "graphics/scale.h"
 
 namespace platform::display {
 namespace {
@@ -273,12 +274,24 @@ bool SdlDisplay::Show(WindowId window, bool visible) {
 bool SdlDisplay::SetBounds(WindowId window, const graphics::Rect& bounds) {
     SdlWindow* w = Find(window);
     if (w == nullptr || !IsSaneWindowRect(bounds)) return false;
-    const int width = bounds.right - bounds.left;
-    const int height = bounds.top - bounds.bottom;
+    int width = bounds.right - bounds.left;
+    int height = bounds.top - bounds.bottom;
+    int left = bounds.left;
+    int bottom = bounds.bottom;
+    // At a scale above 1 the window system places windows in whole window
+    // pels: a native side or edge that it rounded down to them stays as it
+    // is, not asked back (a window manager that holds a window at an odd
+    // size would answer each such request with that size again).
+    if (scale_ > 1) {
+        const auto same = [this](int native, int wanted) { return graphics::Unscale(native, scale_) == wanted / scale_; };
+        if (same(w->left, left)) left = w->left;
+        if (same(BottomOf(*w), bottom)) bottom = BottomOf(*w);
+        if (same(w->width, width)) width = w->width;
+        if (same(w->height, height)) height = w->height;
+    }
     // The record changes first, so that SDL's own report of the change is
     // known for what it is and not passed on as the user's.
-    const int left = bounds.left;
-    const int top = desktop_.cy - bounds.top;
+    const int top = desktop_.cy - bottom - height;
     if (width != w->width || height != w->height) {
         w->width = width;
         w->height = height;

@@ -4,7 +4,9 @@
 // display's, so this file has them alone.)
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,42 @@ TEST(SdlScale, ComesFromGdkScaleThenXSettingsThenTheXftDpiResource) {
         const auto display = platform::display::OpenSdlDisplay(&why);
         ASSERT_NE(display, nullptr) << why;
         EXPECT_EQ(display->Scale(), 2);
+
+        // A native size of 301 x 201 is 150 x 100 window pels: the window
+        // system's 300 x 200 in answer leaves the native window as it is.
+        std::string error;
+        const auto id = display->CreateWindow({.bounds = {100, 100, 500, 400}, .title = "odd"}, &error);
+        ASSERT_NE(id, 0u) << error;
+        ASSERT_TRUE(display->Show(id, true));
+        const auto xid = static_cast<::Window>(platform::display::NativeWindowOf(*display, id));
+        XResizeWindow(x, xid, 301, 201);
+        XSync(x, False);
+        std::optional<platform::display::InputEvent> resized;
+        for (int i = 0; i < 100 && !resized; ++i) {
+            display->Wait(std::chrono::milliseconds(50));
+            while (const auto e = display->Poll())
+                if (e->type == platform::display::EventType::Resize) resized = e;
+        }
+        ASSERT_TRUE(resized.has_value()) << "no Resize for the native change";
+        ASSERT_EQ(resized->width, 301);
+        const int left = resized->x / 2 * 2, bottom = resized->y / 2 * 2;
+        ASSERT_TRUE(display->SetBounds(id, {left, bottom, left + 300, bottom + 200}));
+        XSync(x, False);
+        XWindowAttributes attributes{};
+        ASSERT_NE(XGetWindowAttributes(x, xid, &attributes), 0);
+        EXPECT_EQ(attributes.width, 301);
+        EXPECT_EQ(attributes.height, 201);
+        // A change of a whole window pel is made.
+        ASSERT_TRUE(display->SetBounds(id, {left, bottom, left + 320, bottom + 200}));
+        XSync(x, False);
+        for (int i = 0; i < 20 && attributes.width != 320; ++i) {
+            display->Wait(std::chrono::milliseconds(20));
+            while (display->Poll()) {
+            }
+            XGetWindowAttributes(x, xid, &attributes);
+        }
+        EXPECT_EQ(attributes.width, 320);
+        EXPECT_EQ(attributes.height, 201);
     }
 
     const ::Window manager = XCreateSimpleWindow(x, root, 0, 0, 1, 1, 0, 0, 0);

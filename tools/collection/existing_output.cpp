@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -31,28 +32,45 @@ uint32_t BigEndian(const uint8_t* at) {
     return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
 }
 
-// PNG's CRC-32 (the ISO 3309 polynomial, reflected).
+// PNG's CRC-32 (the ISO 3309 polynomial, reflected), eight bytes a step
+// through eight tables ("slicing by 8"): a rerun checks every byte of every
+// picture it keeps, so this is most of its time.
 class Crc {
 public:
     Crc() {
-        static const std::array<uint32_t, 256> table = [] {
-            std::array<uint32_t, 256> t{};
+        static const std::array<std::array<uint32_t, 256>, 8> tables = [] {
+            std::array<std::array<uint32_t, 256>, 8> t{};
             for (uint32_t n = 0; n < 256; ++n) {
                 uint32_t c = n;
                 for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-                t[n] = c;
+                t[0][n] = c;
             }
+            for (size_t k = 1; k < 8; ++k)
+                for (uint32_t n = 0; n < 256; ++n) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
             return t;
         }();
-        table_ = &table;
+        t_ = &tables;
     }
     void Add(const uint8_t* data, size_t size) {
-        for (size_t i = 0; i < size; ++i) value_ = (*table_)[(value_ ^ data[i]) & 0xFF] ^ (value_ >> 8);
+        const auto& t = *t_;
+        uint32_t c = value_;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; size >= 8; data += 8, size -= 8) {
+                uint32_t one, two;
+                memcpy(&one, data, 4);
+                memcpy(&two, data + 4, 4);
+                one ^= c;
+                c = t[7][one & 0xFF] ^ t[6][(one >> 8) & 0xFF] ^ t[5][(one >> 16) & 0xFF] ^ t[4][one >> 24] ^
+                    t[3][two & 0xFF] ^ t[2][(two >> 8) & 0xFF] ^ t[1][(two >> 16) & 0xFF] ^ t[0][two >> 24];
+            }
+        }
+        for (size_t i = 0; i < size; ++i) c = t[0][(c ^ data[i]) & 0xFF] ^ (c >> 8);
+        value_ = c;
     }
     uint32_t Value() const { return value_ ^ 0xFFFFFFFFu; }
 
 private:
-    const std::array<uint32_t, 256>* table_;
+    const std::array<std::array<uint32_t, 256>, 8>* t_;
     uint32_t value_ = 0xFFFFFFFFu;
 };
 
