@@ -11,22 +11,11 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/collection/descriptor_io.h"
 #include "tools/output_file.h"
 
 namespace kelvo::collection {
 namespace {
-
-bool ReadExactly(int fd, void* data, size_t size) {
-    auto* bytes = static_cast<uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t got = read(fd, bytes, size);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        bytes += got;
-        size -= static_cast<size_t>(got);
-    }
-    return true;
-}
 
 uint32_t BigEndian(const uint8_t* at) {
     return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
@@ -77,13 +66,13 @@ private:
 bool IsWholePng(int fd, uint64_t fileSize, const SourceFacts& source) {
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     uint8_t signature[8];
-    if (!ReadExactly(fd, signature, sizeof signature) || memcmp(signature, kSignature, 8) != 0) return false;
+    if (!ReadAll(fd, signature, sizeof signature) || memcmp(signature, kSignature, 8) != 0) return false;
     uint64_t at = 8;
     bool first = true, sawData = false;
     std::vector<uint8_t> buffer(1 << 16);
     for (;;) {
         uint8_t head[8];
-        if (!ReadExactly(fd, head, sizeof head)) return false;
+        if (!ReadAll(fd, head, sizeof head)) return false;
         const uint32_t length = BigEndian(head);
         if (length > 0x7FFFFFFFu || at + 12 + length > fileSize) return false;
         Crc crc;
@@ -92,7 +81,7 @@ bool IsWholePng(int fd, uint64_t fileSize, const SourceFacts& source) {
         if (first != header) return false;  // the header comes first, and once
         if (header) {
             uint8_t ihdr[13];
-            if (length != 13 || !ReadExactly(fd, ihdr, sizeof ihdr)) return false;
+            if (length != 13 || !ReadAll(fd, ihdr, sizeof ihdr)) return false;
             crc.Add(ihdr, sizeof ihdr);
             // 8-bit palette or RGB, as this program writes them.
             if (BigEndian(ihdr) != static_cast<uint32_t>(source.width) ||
@@ -102,13 +91,13 @@ bool IsWholePng(int fd, uint64_t fileSize, const SourceFacts& source) {
         } else {
             for (uint32_t left = length; left > 0;) {
                 const size_t n = std::min<size_t>(left, buffer.size());
-                if (!ReadExactly(fd, buffer.data(), n)) return false;
+                if (!ReadAll(fd, buffer.data(), n)) return false;
                 crc.Add(buffer.data(), n);
                 left -= static_cast<uint32_t>(n);
             }
         }
         uint8_t stored[4];
-        if (!ReadExactly(fd, stored, sizeof stored) || BigEndian(stored) != crc.Value()) return false;
+        if (!ReadAll(fd, stored, sizeof stored) || BigEndian(stored) != crc.Value()) return false;
         at += 12 + length;
         first = false;
         sawData |= memcmp(head + 4, "IDAT", 4) == 0;
@@ -120,7 +109,7 @@ bool IsWholePpm(int fd, uint64_t fileSize, const SourceFacts& source) {
     char expected[48];
     const int length = std::snprintf(expected, sizeof expected, "P6\n%d %d\n255\n", source.width, source.height);
     char header[48];
-    if (!ReadExactly(fd, header, static_cast<size_t>(length)) || memcmp(header, expected, static_cast<size_t>(length)) != 0)
+    if (!ReadAll(fd, header, static_cast<size_t>(length)) || memcmp(header, expected, static_cast<size_t>(length)) != 0)
         return false;
     return fileSize == static_cast<uint64_t>(length) + uint64_t{3} * static_cast<uint64_t>(source.width) *
                                                            static_cast<uint64_t>(source.height);
@@ -133,7 +122,7 @@ std::optional<SourceFacts> ReadSourceFacts(const std::string& path) {
     struct stat status {};
     if (!fd || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     uint8_t head[10];
-    if (!ReadExactly(fd.get(), head, sizeof head)) return std::nullopt;
+    if (!ReadAll(fd.get(), head, sizeof head)) return std::nullopt;
     SourceFacts facts;
     facts.gif87a = memcmp(head, "GIF87a", 6) == 0;
     facts.width = head[6] | head[7] << 8;

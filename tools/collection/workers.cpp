@@ -19,6 +19,7 @@
 #include "kelvo.h"
 #include "platform/host/graphics.h"
 #include "tools/collection/description.h"
+#include "tools/collection/descriptor_io.h"
 #include "tools/collection/existing_output.h"
 #include "tools/collection/record.h"
 
@@ -34,30 +35,6 @@ bool gHandOutNoMore = false;
 void OnStopSignal(int signal) { gStopSignal = signal; }
 
 constexpr int kStopSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-
-bool ReadAll(int fd, void* data, size_t size) {
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t got = read(fd, bytes, size);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        bytes += got;
-        size -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const void* data, size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t put = write(fd, bytes, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        bytes += put;
-        size -= static_cast<size_t>(put);
-    }
-    return true;
-}
 
 void SetError(FileResult& result, const std::string& text) {
     const size_t n = std::min(text.size(), sizeof result.error - 1);
@@ -391,6 +368,16 @@ bool Keepable(const Plan& plan, OutputTree& tree, const std::string& relative, c
     return folder && IsWholePictureOf(*folder, name, plan.format, *source);
 }
 
+// Appends a file's record to its worker's spool and says where it stands, or
+// the errno of a write that did not go through whole.
+void SpoolRecord(std::FILE* spool, JsonRecord& record, const RecordFacts& facts, FileResult& result) {
+    result.spoolOffset = static_cast<uint64_t>(ftello(spool));
+    int error = record.Write(spool, facts);
+    if (std::fflush(spool) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    result.spoolError = error;
+    result.spoolLength = static_cast<uint64_t>(ftello(spool)) - result.spoolOffset;
+}
+
 }  // namespace
 
 FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, OutputTree* tree, uint32_t place) {
@@ -407,13 +394,7 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, Ou
         facts.entry = picture.entry;
         facts.error = picture.why;
         result.status = picture.verdict == "unreadable" ? FileStatus::unreadable : FileStatus::skipped;
-        if (spool != nullptr) {
-            result.spoolOffset = static_cast<uint64_t>(ftello(spool));
-            int error = record.Write(spool, facts);
-            if (std::fflush(spool) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-            result.spoolError = error;
-            result.spoolLength = static_cast<uint64_t>(ftello(spool)) - result.spoolOffset;
-        }
+        if (spool != nullptr) SpoolRecord(spool, record, facts, result);
         return result;
     }
 
@@ -514,13 +495,7 @@ FileResult ProcessPicture(const Plan& plan, uint32_t index, std::FILE* spool, Ou
         if (reserved) plan.budget->Release(place);
     }
     result.reports = static_cast<uint32_t>(record.ReportCount());
-    if (spool != nullptr) {
-        result.spoolOffset = static_cast<uint64_t>(ftello(spool));
-        int error = record.Write(spool, facts);
-        if (std::fflush(spool) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-        result.spoolError = error;
-        result.spoolLength = static_cast<uint64_t>(ftello(spool)) - result.spoolOffset;
-    }
+    if (spool != nullptr) SpoolRecord(spool, record, facts, result);
     return result;
 }
 
