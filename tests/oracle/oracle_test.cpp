@@ -3,9 +3,11 @@
 // KELVO's rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/decode_differential.h"
 #include "support/oracle.h"
@@ -95,31 +97,50 @@ INSTANTIATE_TEST_SUITE_P(Oracle, RegressionFiles,
                              return name;
                          });
 
-// Every fuzz seed and regression input, valid or not: its reports included.
-// Corrupt codes can reach table entries that earlier files left behind, so
-// each decode starts from cleared tables, as in the fuzz harness. Under a
-// sanitizer only the written seeds (*.gif) and the regressions: the inputs
-// that campaigns added (named by their hash) only in the plain build.
-TEST(ShortReads, EveryFuzzInputDecodesAsWithWholeReads) {
-    const TempDir dir;
-    size_t inputs = 0;
+// Every fuzz seed and regression input, valid or not, in name order so that
+// every run splits the same list. Under a sanitizer only the written seeds
+// (*.gif) and the regressions: the inputs that campaigns added (named by their
+// hash) only in the plain build.
+std::vector<std::filesystem::path> FuzzInputs() {
+    std::vector<std::filesystem::path> inputs;
     for (const char* folder : {"/corpus", "/regressions"}) {
         for (const auto& entry : std::filesystem::directory_iterator(std::string(KELVO_FUZZ_DIR) + folder)) {
             if (entry.path().filename().string().front() == '.') continue;
 #if defined(KELVO_SANITIZED)
             if (entry.path().extension() != ".gif") continue;
 #endif
-            SCOPED_TRACE(entry.path().filename().string());
-            const std::string input = PrivateCopy(dir, entry.path());
-            ClearDecoderTables();
-            ExpectTheSameUnderShortReads(input, DecodeGifFile(input));
-            const DecoderDifference difference = CompareWithReference(input);
-            EXPECT_TRUE(difference.same) << "against the reference decoder: " << difference.what;
-            ++inputs;
+            inputs.push_back(entry.path());
         }
     }
-    EXPECT_GE(inputs, 40u);
+    std::sort(inputs.begin(), inputs.end());
+    return inputs;
 }
+
+constexpr int kShortReadShards = 8;
+
+// Each input decodes with its reports included. Corrupt codes can reach
+// table entries that earlier files left behind, so each decode starts from
+// cleared tables, as in the fuzz harness.
+class ShortReads : public testing::TestWithParam<int> {};
+
+TEST_P(ShortReads, EveryFuzzInputDecodesAsWithWholeReads) {
+    const std::vector<std::filesystem::path> inputs = FuzzInputs();
+    ASSERT_GE(inputs.size(), 40u);
+    const TempDir dir;
+    // Every shard-th input, so that the large files spread across the shards.
+    for (size_t at = static_cast<size_t>(GetParam()); at < inputs.size(); at += kShortReadShards) {
+        SCOPED_TRACE(inputs[at].filename().string());
+        const std::string input = PrivateCopy(dir, inputs[at]);
+        ClearDecoderTables();
+        ExpectTheSameUnderShortReads(input, DecodeGifFile(input));
+        const DecoderDifference difference = CompareWithReference(input);
+        EXPECT_TRUE(difference.same) << "against the reference decoder: " << difference.what;
+    }
+}
+
+// Each shard is a share of the inputs; together they are every input.
+INSTANTIATE_TEST_SUITE_P(Shards, ShortReads, testing::Range(0, kShortReadShards),
+                         [](const testing::TestParamInfo<int>& param) { return "Share" + std::to_string(param.param); });
 
 }  // namespace
 }  // namespace kelvo::test
