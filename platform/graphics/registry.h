@@ -10,13 +10,17 @@
 #include <mutex>
 #include <optional>
 
+#include "common/shared_object_table.h"
 #include "graphics/bitmap_store.h"
-#include "graphics/handle_table.h"
 #include "graphics/rect.h"
 #include "graphics/window_target.h"
 #include "platform/graphics.h"
 
 namespace platform::graphics {
+
+// The kinds in the top bits of a graphics handle, one table each; the window
+// system's kinds follow them.
+enum class HandleKind : uint32_t { deviceContext = 1, presentationSpace = 2, bitmap = 3 };
 
 // Internal failures; the API turns them into its plain codes at the boundary.
 enum class Error {
@@ -73,9 +77,9 @@ struct PresentationSpace {
 
 struct Registry {
     std::mutex mutex;
-    HandleTable<DeviceContext, HandleKind::deviceContext> dcs;
-    HandleTable<PresentationSpace, HandleKind::presentationSpace> spaces;
-    HandleTable<Bitmap, HandleKind::bitmap> bitmaps;
+    SharedObjectTable<DeviceContext, HandleKind::deviceContext> dcs;
+    SharedObjectTable<PresentationSpace, HandleKind::presentationSpace> spaces;
+    SharedObjectTable<Bitmap, HandleKind::bitmap> bitmaps;
 };
 
 Registry& GetRegistry();

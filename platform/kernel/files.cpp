@@ -17,7 +17,7 @@
 
 #include "common/no_destructor.h"
 #include "kernel/error.h"
-#include "kernel/handle_table.h"
+#include "kernel/cycling_id_table.h"
 #include "kernel/path.h"
 #include "kernel/suspension.h"
 #include "kernel/unique_fd.h"
@@ -37,7 +37,7 @@ struct OpenFile {
 
 struct FileTable {
     std::mutex mutex;
-    HandleTable<HFILE, std::shared_ptr<OpenFile>> files{1, 0xFFFF, kMaxOpenFiles};
+    CyclingIdTable<HFILE, std::shared_ptr<OpenFile>> files{1, 0xFFFF, kMaxOpenFiles};
     std::shared_ptr<const host::ReadObserver> observer;
     USHORT readLimit = 0;  // 0: every read delivers what it can
 };

@@ -13,7 +13,7 @@
 #include "common/no_destructor.h"
 #include "kernel/directory_scan.h"
 #include "kernel/error.h"
-#include "kernel/handle_table.h"
+#include "kernel/cycling_id_table.h"
 #include "kernel/path.h"
 #include "kernel/suspension.h"
 #include "platform/host/kernel.h"
@@ -32,7 +32,7 @@ struct Search {
 
 struct SearchTable {
     std::mutex mutex;
-    HandleTable<HDIR, Search> searches{1, HDIR_CREATE - 1, kMaxSearches};
+    CyclingIdTable<HDIR, Search> searches{1, HDIR_CREATE - 1, kMaxSearches};
 };
 
 SearchTable& Searches() {

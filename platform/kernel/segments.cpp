@@ -9,7 +9,7 @@
 
 #include "common/no_destructor.h"
 #include "kernel/error.h"
-#include "kernel/handle_table.h"
+#include "kernel/cycling_id_table.h"
 #include "kernel/suspension.h"
 #include "platform/host/kernel.h"
 #include "platform/kernel.h"
@@ -21,7 +21,7 @@ constexpr std::size_t kMaxSegments = 4096;
 
 struct SegmentTable {
     std::mutex mutex;
-    HandleTable<SEL, std::unique_ptr<std::byte[]>> segments{1, 0xFFFF, kMaxSegments};
+    CyclingIdTable<SEL, std::unique_ptr<std::byte[]>> segments{1, 0xFFFF, kMaxSegments};
 };
 
 SegmentTable& Segments() {

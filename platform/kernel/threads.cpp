@@ -12,7 +12,7 @@
 
 #include "common/no_destructor.h"
 #include "kernel/error.h"
-#include "kernel/handle_table.h"
+#include "kernel/cycling_id_table.h"
 #include "kernel/suspension.h"
 #include "kernel/thread_record.h"
 #include "platform/host/kernel.h"
@@ -30,7 +30,7 @@ constexpr std::size_t kMaxLiveThreads = 256;
 
 struct ThreadTable {
     std::mutex mutex;
-    HandleTable<TID, std::shared_ptr<ThreadRecord>> records{kFirstStartedThread, kLastStartedThread, kMaxLiveThreads};
+    CyclingIdTable<TID, std::shared_ptr<ThreadRecord>> records{kFirstStartedThread, kLastStartedThread, kMaxLiveThreads};
 };
 
 ThreadTable& Threads() {

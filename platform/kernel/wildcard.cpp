@@ -5,12 +5,9 @@
 
 #include <cstddef>
 
+#include "common/ascii.h"
+
 namespace platform::kernel {
-namespace {
-
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
 
 bool MatchWildcard(std::string_view pattern, std::string_view name) {
     std::size_t p = 0;
@@ -21,7 +18,7 @@ bool MatchWildcard(std::string_view pattern, std::string_view name) {
         if (p < pattern.size() && pattern[p] == '*') {
             starAt = p++;
             resumeAt = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || ascii::EqualIgnoringCase(pattern[p], name[n]))) {
             ++p;
             ++n;
         } else if (starAt != std::string_view::npos) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "common/ascii.h"
 #include "common/no_destructor.h"
 #include "text/face_set.h"
 #include "text/font_file.h"
@@ -82,7 +83,7 @@ Font::Font(std::unique_ptr<Face> face) : face_(std::move(face)) {
     int sum = 0;
     for (char32_t c = 'a'; c <= 'z'; ++c) {
         sum += face_->faces->GlyphOf(0, FT_Get_Char_Index(f, c)).advance;
-        sum += face_->faces->GlyphOf(0, FT_Get_Char_Index(f, c - 'a' + 'A')).advance;
+        sum += face_->faces->GlyphOf(0, FT_Get_Char_Index(f, ascii::ToUpper(c))).advance;
     }
     metrics_.averageCharWidth = (sum + 26) / 52;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "common/ascii.h"
 #include "text/utf8.h"
 #include "window/classes.h"
 #include "window/geometry.h"
@@ -62,9 +63,7 @@ char32_t MnemonicOf(std::string_view text) {
     size_t offset = text::kNoMnemonic;
     const std::string plain = StripMnemonic(text, &offset);
     if (offset == text::kNoMnemonic) return 0;
-    char32_t c = text::DecodeAt(plain, offset).codePoint;
-    if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
-    return c;
+    return ascii::ToLower(text::DecodeAt(plain, offset).codePoint);
 }
 
 bool RegisterBuiltInClass(std::string_view name, PFNWP procedure, ULONG classStyle, USHORT windowDataSize) {

@@ -24,7 +24,7 @@ namespace {
 
 struct QueueTable {
     std::mutex mutex;
-    HandleTable<MessageQueue, HandleKind::queue> queues;
+    SharedObjectTable<MessageQueue, HandleKind::queue> queues;
 };
 
 QueueTable& queueTable() {

@@ -17,7 +17,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "common/handle_table.h"
+#include "common/shared_object_table.h"
 #include "graphics/rect.h"
 #include "platform/window.h"
 #include "window/classes.h"
@@ -25,9 +25,6 @@
 namespace platform::window {
 
 enum class HandleKind : uint32_t { window = 5, queue = 6 };
-
-template <typename T, HandleKind kKind>
-using HandleTable = platform::HandleTable<T, static_cast<uint32_t>(kKind)>;
 
 class TopLevel;
 
@@ -85,7 +82,7 @@ public:
 
 private:
     std::mutex mutex_;
-    HandleTable<Window, HandleKind::window> windows_;
+    SharedObjectTable<Window, HandleKind::window> windows_;
     std::vector<HWND> desktopChildren_;
     std::vector<HWND> objectChildren_;
     SIZEL desktopSize_{1280, 1024};

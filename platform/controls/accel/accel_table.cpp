@@ -1,10 +1,10 @@
 // Matching a key against the entries of an accelerator table.
 #include "controls/accel/accel_table.h"
 
+#include "common/ascii.h"
+
 namespace platform::controls::accel {
 namespace {
-
-USHORT FoldCase(USHORT c) { return c >= 'A' && c <= 'Z' ? static_cast<USHORT>(c - 'A' + 'a') : c; }
 
 bool Held(USHORT flags, USHORT kc) { return (flags & kc) != 0; }
 
@@ -16,7 +16,7 @@ bool Matches(const ACCEL& entry, USHORT flags, USHORT character, USHORT vk) {
         return Held(flags, KC_VIRTUALKEY) && vk == entry.key && Held(flags, KC_SHIFT) == wantsShift;
     }
     if (wantsShift && !Held(flags, KC_SHIFT)) return false;
-    return character != 0 && FoldCase(character) == FoldCase(entry.key);
+    return character != 0 && ascii::EqualIgnoringCase(character, entry.key);
 }
 
 }  // namespace

@@ -5,26 +5,16 @@
 
 #include <algorithm>
 
+#include "common/ascii.h"
 #include "platform/window.h"
 #include "text/utf8.h"
 
 namespace platform::controls {
-namespace {
-
-char32_t FoldAscii(char32_t ch) { return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch; }
-
-unsigned char FoldByte(char ch) {
-    const auto byte = static_cast<unsigned char>(ch);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
-}  // namespace
-
 int CompareForSort(std::string_view a, std::string_view b) {
     const size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i) {
-        const unsigned char x = FoldByte(a[i]);
-        const unsigned char y = FoldByte(b[i]);
+        const unsigned char x = ascii::ToLower(static_cast<unsigned char>(a[i]));
+        const unsigned char y = ascii::ToLower(static_cast<unsigned char>(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
@@ -126,12 +116,12 @@ std::optional<int> ListBoxModel::KeyTarget(ListKey key, int rows) const {
 
 std::optional<int> ListBoxModel::LetterTarget(char32_t ch) const {
     const int count = Count();
-    const char32_t wanted = FoldAscii(ch);
+    const char32_t wanted = ascii::ToLower(ch);
     const int start = selection_ == LIT_NONE ? -1 : selection_;
     for (int step = 1; step <= count; ++step) {
         const int index = (start + step) % count;
         const std::string& text = items_[static_cast<size_t>(index)];
-        if (!text.empty() && FoldAscii(text::DecodeAt(text, 0).codePoint) == wanted) return index;
+        if (!text.empty() && ascii::ToLower(text::DecodeAt(text, 0).codePoint) == wanted) return index;
     }
     return std::nullopt;
 }

@@ -3,13 +3,15 @@
 // other key came between its press and its release.
 #include "controls/menu/menu_navigator.h"
 
+#include "common/ascii.h"
+
 namespace platform::controls::menu {
 namespace {
 
 bool IsEnter(USHORT vk) { return vk == VK_NEWLINE || vk == VK_ENTER; }
 
 bool Matches(const Item& item, char32_t character) {
-    return !item.IsSeparator() && item.text.mnemonic != 0 && item.text.mnemonic == FoldCase(character);
+    return !item.IsSeparator() && item.text.mnemonic != 0 && item.text.mnemonic == ascii::ToLower(character);
 }
 
 std::optional<size_t> FirstSelectable(const std::vector<Item>& items) {

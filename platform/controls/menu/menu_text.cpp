@@ -5,8 +5,6 @@
 
 namespace platform::controls::menu {
 
-char32_t FoldCase(char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; }
-
 ItemText ParseItemText(std::string_view raw) {
     ItemText result;
     const size_t tab = raw.find('\t');

@@ -21,8 +21,4 @@ struct ItemText {
 // Mnemonic marks follow the window system's rules for every control text.
 ItemText ParseItemText(std::string_view raw);
 
-// ASCII letters to lower case: typed characters are matched against
-// mnemonics without regard to case.
-char32_t FoldCase(char32_t c);
-
 }  // namespace platform::controls::menu

@@ -17,8 +17,9 @@
 
 namespace platform {
 
-template <typename T, uint32_t kKind>
-class HandleTable {
+// kKind is any enumerator or integer below 16 naming the kind of object.
+template <typename T, auto kKind>
+class SharedObjectTable {
 public:
     static constexpr size_t kCapacity = 0xFFF;
 
@@ -38,7 +39,7 @@ public:
         slot.generation = static_cast<uint16_t>(slot.generation + 1);
         slot.object = std::move(object);
         ++count_;
-        return (kKind << 28) | (uint32_t{slot.generation} << 12) |
+        return (kKindBits << 28) | (uint32_t{slot.generation} << 12) |
                static_cast<uint32_t>(index + 1);
     }
 
@@ -86,10 +87,12 @@ private:
         uint16_t generation = 0;
     };
 
+    static constexpr uint32_t kKindBits = static_cast<uint32_t>(kKind);
+    static_assert(kKindBits < 16, "the kind fills the handle's top 4 bits");
     static constexpr size_t kNone = SIZE_MAX;
 
     size_t IndexOf(LHANDLE handle) const {
-        if ((handle >> 28) != kKind) return kNone;
+        if ((handle >> 28) != kKindBits) return kNone;
         const size_t number = handle & 0xFFFu;
         if (number == 0 || number > slots_.size()) return kNone;
         const Slot& slot = slots_[number - 1];

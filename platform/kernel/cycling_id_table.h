@@ -12,9 +12,9 @@
 namespace platform::kernel {
 
 template <typename Id, typename T>
-class HandleTable {
+class CyclingIdTable {
 public:
-    HandleTable(Id first, Id last, std::size_t capacity)
+    CyclingIdTable(Id first, Id last, std::size_t capacity)
         : first_(first), last_(last), next_(first), capacity_(capacity) {}
 
     // The new handle, or nothing when the table is full.
