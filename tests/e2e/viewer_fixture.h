@@ -80,11 +80,13 @@ struct Rect {
 };
 
 // The viewer as a child process; killed by its PID if the test ends while it
-// still runs, and sent SIGTERM if the test process itself dies.
+// still runs, and sent SIGTERM if the test process itself dies. `argv` is the
+// viewer's own command line unless a test starts it through another (env).
 class Viewer {
 public:
-    static std::unique_ptr<Viewer> Start(const std::filesystem::path& folder, const std::string& log) {
-        const pid_t pid = SpawnChild({KELVO_BINARY}, log, folder);
+    static std::unique_ptr<Viewer> Start(const std::filesystem::path& folder, const std::string& log,
+                                         const std::vector<std::string>& argv = {KELVO_BINARY}) {
+        const pid_t pid = SpawnChild(argv, log, folder);
         if (pid < 0) return nullptr;
         return std::unique_ptr<Viewer>(new Viewer(pid));
     }

@@ -16,40 +16,6 @@ namespace {
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 
-// A process started with an environment of its own, killed by its PID if the
-// test ends while it still runs.
-class Child {
-public:
-    Child(const std::vector<std::string>& argv, const std::string& log, const std::filesystem::path& folder)
-        : pid_(SpawnChild(argv, log, folder)) {}
-    ~Child() {
-        if (pid_ > 0 && running_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool Started() const { return pid_ > 0; }
-    std::optional<int> WaitExit(std::chrono::milliseconds timeout = kWait) {
-        int status = 0;
-        const bool ended = WaitUntil(
-            [&] {
-                const pid_t done = waitpid(pid_, &status, WNOHANG);
-                return done == pid_ || (done < 0 && errno != EINTR);
-            },
-            timeout);
-        if (!ended) return std::nullopt;
-        running_ = false;
-        return status;
-    }
-
-private:
-    pid_t pid_;
-    bool running_ = true;
-};
-
 class WaylandDesktop : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -81,7 +47,7 @@ protected:
 
     // The viewer on Xwayland, asked for native Wayland when `native`; with
     // the Wayland socket alone when not `withX`.
-    std::unique_ptr<Child> StartViewer(bool native, bool withX = true) {
+    std::unique_ptr<Viewer> StartViewer(bool native, bool withX = true) {
         std::vector<std::string> argv = {"env"};
         if (withX)
             argv.push_back("DISPLAY=" + weston_->XwaylandDisplay());
@@ -91,7 +57,7 @@ protected:
         if (native || !withX) argv.push_back("WAYLAND_DISPLAY=" + weston_->Socket());
         if (native) argv.push_back("SDL_VIDEODRIVER=wayland");
         argv.push_back(KELVO_BINARY);
-        return std::make_unique<Child>(argv, dir_.File("kelvo.log"), dir_.path());
+        return Viewer::Start(dir_.path(), dir_.File("kelvo.log"), argv);
     }
 
     // A tool run against Xwayland.
@@ -181,7 +147,7 @@ protected:
 TEST_P(WaylandDesktop, OpensAPictureByKeyboardAndEndsWithF3) {
     const bool native = GetParam();
     auto viewer = StartViewer(native);
-    ASSERT_TRUE(viewer->Started());
+    ASSERT_NE(viewer, nullptr);
     ASSERT_TRUE(WaitUntil([&] {
         std::string out;
         OnXwayland({"xdotool", "search", "--onlyvisible", "--name", "^KELVO - "}, &out);
@@ -239,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Viewer, WaylandDesktop, ::testing::Bool(),
 // show its windows and ends with status 1.
 TEST_F(WaylandDesktop, WithoutAnXServerSaysWhyAndEnds) {
     auto viewer = StartViewer(false, false);
-    ASSERT_TRUE(viewer->Started());
+    ASSERT_NE(viewer, nullptr);
     const auto status = viewer->WaitExit();
     ASSERT_TRUE(status.has_value()) << "the viewer runs on with no window";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "wait status " << *status;
