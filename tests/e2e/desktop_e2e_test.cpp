@@ -167,11 +167,8 @@ TEST_P(Maximising, TheFrameIsLaidOutAtTheScreensSizeAndAtItsOwn) {
     ASSERT_FALSE(HasFatalFailure());
     const Rect first = Geometry(frame_);
     const Rect blank = client_;
-    const std::string dialog = OpenDialog({"F10", "f", "o"});
-    ASSERT_FALSE(dialog.empty());
-    PressIn(dialog, {"Tab", "b", "Return"});
-    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + dir_.PathUnderC("BIG.GIF"); })) << Title();
-    ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
+    OpenThroughTheDialog("BIG.GIF", "b");
+    ASSERT_FALSE(HasFatalFailure());
 
     Rect now;
     if (Tiling()) {

@@ -128,10 +128,8 @@ TEST_F(ViewerE2eTest, AGrownFrameShowsThePictureCentredInTheLargerClient) {
     dir_.Write("GOOD.GIF", PictureFile(64, 48));
     LaunchAndCloseAbout();
     ASSERT_FALSE(HasFatalFailure());
-    const std::string dialog = OpenDialog({"F10", "f", "o"});
-    PressIn(dialog, {"Tab", "g", "Return"});
-    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + dir_.PathUnderC("GOOD.GIF"); })) << Title();
-    ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
+    OpenThroughTheDialog("GOOD.GIF", "g");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(ShowsPicture((client_.width - 64) / 2, (client_.height - 48) / 2, 64, 48, 0, 0));
 
     const Rect f = Geometry(frame_);

@@ -232,17 +232,24 @@ protected:
         return dialog;
     }
 
+    // Opens the file through the Open dialog (Tab to the file list, the key
+    // of its first letter, Enter) and waits for its title with the dialog gone.
+    void OpenThroughTheDialog(const std::string& name, const std::string& key) {
+        const std::string dialog = OpenDialog({"F10", "f", "o"});
+        ASSERT_FALSE(dialog.empty());
+        PressIn(dialog, {"Tab", key, "Return"});
+        ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + dir_.PathUnderC(name); })) << Title();
+        ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
+    }
+
     // Opens a 1200 x 900 picture, larger than the client, which then shows its
     // top-left corner.
     void ShowLargePicture() {
         dir_.Write("BIG.GIF", PictureFile(1200, 900));
         LaunchAndCloseAbout();
         ASSERT_FALSE(HasFatalFailure());
-        const std::string dialog = OpenDialog({"F10", "f", "o"});
-        ASSERT_FALSE(dialog.empty());
-        PressIn(dialog, {"Tab", "b", "Return"});
-        ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + dir_.PathUnderC("BIG.GIF"); })) << Title();
-        ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
+        OpenThroughTheDialog("BIG.GIF", "b");
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(ShowsPicture(0, 0, client_.width, client_.height, 0, 0));
     }
 
