@@ -1,6 +1,8 @@
 // The graphics tables, built on first use and never destroyed (a parked
-// decoder thread may still hold a bitmap when main returns), and the mapping
-// of internal failures onto the API's error codes.
+// decoder thread may still hold a bitmap when main returns), the mapping of
+// internal failures onto the API's error codes, and WinGetLastError, which
+// hands out the last one recorded on an anchor block (by any layer, from any
+// thread) once.
 #include "graphics/registry.h"
 
 #include "common/anchor.h"
@@ -35,3 +37,5 @@ void Record(HAB hab, Error error) {
 }
 
 }  // namespace platform::graphics
+
+ERRORID WinGetLastError(HAB hab) { return platform::TakeLastError(hab); }
