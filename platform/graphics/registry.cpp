@@ -7,6 +7,7 @@
 
 #include "common/anchor.h"
 #include "common/no_destructor.h"
+#include "kernel/suspension.h"
 
 namespace platform::graphics {
 
@@ -38,4 +39,7 @@ void Record(HAB hab, Error error) {
 
 }  // namespace platform::graphics
 
-ERRORID WinGetLastError(HAB hab) { return platform::TakeLastError(hab); }
+ERRORID WinGetLastError(HAB hab) {
+    platform::kernel::SuspensionPoint();
+    return platform::TakeLastError(hab);
+}

@@ -9,16 +9,6 @@
 
 namespace platform::host {
 
-namespace {
-
-std::shared_ptr<graphics::Bitmap> FindBitmap(HBITMAP hbm) {
-    graphics::Registry& registry = graphics::GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    return registry.bitmaps.Share(hbm);
-}
-
-}  // namespace
-
 std::optional<BitmapPels> ReadBitmap(HBITMAP hbm) {
     std::optional<BitmapPels> pels;
     ReadBitmapLines(hbm, [&pels](int width, int height, const LineReader& read) {
@@ -31,7 +21,7 @@ std::optional<BitmapPels> ReadBitmap(HBITMAP hbm) {
 }
 
 bool UseBitmapPels(HBITMAP hbm, const std::function<void(const BitmapRows&)>& use) {
-    const std::shared_ptr<graphics::Bitmap> bitmap = FindBitmap(hbm);
+    const std::shared_ptr<graphics::Bitmap> bitmap = graphics::LockBitmap(hbm).Shared();
     if (bitmap == nullptr) return false;
     std::lock_guard lock(bitmap->pelsMutex);
     const graphics::Surface& surface = bitmap->store.Pels();
@@ -40,7 +30,7 @@ bool UseBitmapPels(HBITMAP hbm, const std::function<void(const BitmapRows&)>& us
 }
 
 bool ReadBitmapLines(HBITMAP hbm, const std::function<void(int width, int height, const LineReader& read)>& use) {
-    const std::shared_ptr<graphics::Bitmap> bitmap = FindBitmap(hbm);
+    const std::shared_ptr<graphics::Bitmap> bitmap = graphics::LockBitmap(hbm).Shared();
     if (bitmap == nullptr) return false;
     std::lock_guard lock(bitmap->pelsMutex);
     const graphics::BitmapStore& store = bitmap->store;
@@ -50,7 +40,7 @@ bool ReadBitmapLines(HBITMAP hbm, const std::function<void(int width, int height
 }
 
 bool ReadBitmapRgbLines(HBITMAP hbm, const std::function<void(int width, int height, const RgbLineReader& read)>& use) {
-    const std::shared_ptr<graphics::Bitmap> bitmap = FindBitmap(hbm);
+    const std::shared_ptr<graphics::Bitmap> bitmap = graphics::LockBitmap(hbm).Shared();
     if (bitmap == nullptr) return false;
     std::lock_guard lock(bitmap->pelsMutex);
     const graphics::BitmapStore& store = bitmap->store;
@@ -60,7 +50,7 @@ bool ReadBitmapRgbLines(HBITMAP hbm, const std::function<void(int width, int hei
 }
 
 bool ReadBitmapIndexLines(HBITMAP hbm, const std::function<void(const IndexedLines&)>& use) {
-    const std::shared_ptr<graphics::Bitmap> bitmap = FindBitmap(hbm);
+    const std::shared_ptr<graphics::Bitmap> bitmap = graphics::LockBitmap(hbm).Shared();
     if (bitmap == nullptr) return false;
     std::lock_guard lock(bitmap->pelsMutex);
     const graphics::BitmapStore& store = bitmap->store;
@@ -72,29 +62,25 @@ bool ReadBitmapIndexLines(HBITMAP hbm, const std::function<void(const IndexedLin
 }
 
 HBITMAP SelectedBitmap(HPS hps) {
-    graphics::Registry& registry = graphics::GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    const auto ps = registry.spaces.Share(hps);
-    return ps == nullptr ? 0 : ps->hbm;
+    const auto ps = graphics::LockSpace(hps);
+    return ps ? ps->hbm : 0;
 }
 
 GraphicsCounts QueryGraphicsCounts() {
-    graphics::Registry& registry = graphics::GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    return {registry.dcs.Count(), registry.spaces.Count(), registry.bitmaps.Count(),
-            registry.dcs.ReleasedLookups() + registry.spaces.ReleasedLookups() + registry.bitmaps.ReleasedLookups()};
+    const graphics::LockedTables tables;
+    return {tables->dcs.Count(), tables->spaces.Count(), tables->bitmaps.Count(),
+            tables->dcs.ReleasedLookups() + tables->spaces.ReleasedLookups() + tables->bitmaps.ReleasedLookups()};
 }
 
 void ReleaseAllGraphics() {
-    graphics::Registry& registry = graphics::GetRegistry();
     std::vector<std::shared_ptr<graphics::PresentationSpace>> spaces;
     std::vector<std::shared_ptr<graphics::DeviceContext>> dcs;
     std::vector<std::shared_ptr<graphics::Bitmap>> bitmaps;
     {
-        std::lock_guard lock(registry.mutex);
-        spaces = registry.spaces.RemoveAll();
-        dcs = registry.dcs.RemoveAll();
-        bitmaps = registry.bitmaps.RemoveAll();
+        const graphics::LockedTables tables;
+        spaces = tables->spaces.RemoveAll();
+        dcs = tables->dcs.RemoveAll();
+        bitmaps = tables->bitmaps.RemoveAll();
     }
     // The objects go here, outside the tables' lock.
 }
