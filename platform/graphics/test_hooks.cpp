@@ -8,6 +8,20 @@
 #include "graphics/registry.h"
 
 namespace platform::host {
+namespace {
+
+// What use(store) returns, called with the pels of the bitmap `hbm` names
+// locked (the tables are let go of first); false for a handle that names no
+// bitmap.
+template <typename Use>
+bool WithPels(HBITMAP hbm, Use&& use) {
+    const std::shared_ptr<graphics::Bitmap> bitmap = graphics::LockBitmap(hbm).Shared();
+    if (bitmap == nullptr) return false;
+    std::lock_guard lock(bitmap->pelsMutex);
+    return use(bitmap->store);
+}
+
+}  // namespace
 
 std::optional<BitmapPels> ReadBitmap(HBITMAP hbm) {
     std::optional<BitmapPels> pels;
@@ -21,44 +35,38 @@ std::optional<BitmapPels> ReadBitmap(HBITMAP hbm) {
 }
 
 bool UseBitmapPels(HBITMAP hbm, const std::function<void(const BitmapRows&)>& use) {
-    const std::shared_ptr<graphics::Bitmap> bitmap = graphics::LockBitmap(hbm).Shared();
-    if (bitmap == nullptr) return false;
-    std::lock_guard lock(bitmap->pelsMutex);
-    const graphics::Surface& surface = bitmap->store.Pels();
-    use(BitmapRows{surface.width, surface.height, surface.pels.data()});
-    return true;
+    return WithPels(hbm, [&use](graphics::BitmapStore& store) {
+        const graphics::Surface& surface = store.Pels();
+        use(BitmapRows{surface.width, surface.height, surface.pels.data()});
+        return true;
+    });
 }
 
 bool ReadBitmapLines(HBITMAP hbm, const std::function<void(int width, int height, const LineReader& read)>& use) {
-    const std::shared_ptr<graphics::Bitmap> bitmap = graphics::LockBitmap(hbm).Shared();
-    if (bitmap == nullptr) return false;
-    std::lock_guard lock(bitmap->pelsMutex);
-    const graphics::BitmapStore& store = bitmap->store;
-    const auto width = static_cast<size_t>(store.Width());
-    use(store.Width(), store.Height(), [&store, width](int line, uint32_t* out) { store.ReadPels(0, line, width, out); });
-    return true;
+    return WithPels(hbm, [&use](const graphics::BitmapStore& store) {
+        const auto width = static_cast<size_t>(store.Width());
+        use(store.Width(), store.Height(),
+            [&store, width](int line, uint32_t* out) { store.ReadPels(0, line, width, out); });
+        return true;
+    });
 }
 
 bool ReadBitmapRgbLines(HBITMAP hbm, const std::function<void(int width, int height, const RgbLineReader& read)>& use) {
-    const std::shared_ptr<graphics::Bitmap> bitmap = graphics::LockBitmap(hbm).Shared();
-    if (bitmap == nullptr) return false;
-    std::lock_guard lock(bitmap->pelsMutex);
-    const graphics::BitmapStore& store = bitmap->store;
-    const graphics::BitmapStore::LineReader reader = store.RgbLineReader();
-    use(store.Width(), store.Height(), [&reader](int line, uint8_t* out) { reader(line, out); });
-    return true;
+    return WithPels(hbm, [&use](const graphics::BitmapStore& store) {
+        const graphics::BitmapStore::LineReader reader = store.RgbLineReader();
+        use(store.Width(), store.Height(), [&reader](int line, uint8_t* out) { reader(line, out); });
+        return true;
+    });
 }
 
 bool ReadBitmapIndexLines(HBITMAP hbm, const std::function<void(const IndexedLines&)>& use) {
-    const std::shared_ptr<graphics::Bitmap> bitmap = graphics::LockBitmap(hbm).Shared();
-    if (bitmap == nullptr) return false;
-    std::lock_guard lock(bitmap->pelsMutex);
-    const graphics::BitmapStore& store = bitmap->store;
-    const std::optional<graphics::BitmapStore::IndexedLines> lines = store.IndexLineReader();
-    if (!lines) return false;
-    use(IndexedLines{store.Width(), store.Height(), lines->table.data(),
-                     [&lines](int line, uint8_t* out) { lines->read(line, out); }});
-    return true;
+    return WithPels(hbm, [&use](const graphics::BitmapStore& store) {
+        const std::optional<graphics::BitmapStore::IndexedLines> lines = store.IndexLineReader();
+        if (!lines) return false;
+        use(IndexedLines{store.Width(), store.Height(), lines->table.data(),
+                         [&lines](int line, uint8_t* out) { lines->read(line, out); }});
+        return true;
+    });
 }
 
 HBITMAP SelectedBitmap(HPS hps) {

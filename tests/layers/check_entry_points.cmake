@@ -11,6 +11,7 @@
 # the parameter list is followed by the body's brace; the check reads the first
 # statement of that body.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/faults.cmake)
 
 if(NOT ROOT)
   message(FATAL_ERROR "check_entry_points.cmake needs -DROOT=<source tree>")
@@ -70,12 +71,6 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 
-if(faults)
-  foreach(fault IN LISTS faults)
-    message(NOTICE ${fault})
-  endforeach()
-  list(LENGTH faults count)
-  message(FATAL_ERROR "Entry points that do not stop a suspended caller first: ${count}")
-endif()
+fail_on_faults("Entry points that do not stop a suspended caller first" ${faults})
 list(LENGTH entries count)
 message(STATUS "Every entry point stops a suspended caller first: ${count} entry points")
