@@ -7,12 +7,7 @@
 #include <mutex>
 
 #include "common/anchor.h"
-#include "controls/accel/accel.h"
-#include "controls/button/button_control.h"
-#include "controls/listbox/listbox_control.h"
-#include "controls/menu/menu.h"
-#include "controls/scrollbar/scrollbar.h"
-#include "controls/static/static_control.h"
+#include "controls/builtin.h"
 #include "dialogs/msgbox/screen_presenter.h"
 #include "kernel/suspension.h"
 #include "platform/window.h"
@@ -25,19 +20,24 @@
 namespace platform::module {
 namespace {
 
-// The frame class first, then the control classes and the hooks they
-// install, the presenter that puts message boxes on screen, and last the loop
-// hooks that pump the display's input and make WM_PAINT.
+// What the start brings into being, in order: the frame class, the control
+// classes and the hooks they install, the presenter that puts message boxes
+// on screen, and last the loop hooks that pump the display's input and make
+// WM_PAINT. A new built-in part is one line here.
+constexpr void (*kBuiltInParts[])() = {
+    [] { window::RegisterBuiltInClass(WC_FRAME, window::FrameProcedure); },
+    controls::menu::RegisterMenuClass,
+    controls::scrollbar::RegisterScrollBarClass,
+    controls::accel::InstallAccelerators,
+    controls::RegisterStaticClass,
+    controls::RegisterButtonClass,
+    controls::RegisterListBoxClass,
+    dialogs::InstallScreenPresenter,
+    [] { window::InstallLoopHooks(window::LoopHooks{window::PumpInput, window::GeneratePaint}); },
+};
+
 void StartWindowSystem() {
-    window::RegisterBuiltInClass(WC_FRAME, window::FrameProcedure);
-    controls::menu::RegisterMenuClass();
-    controls::scrollbar::RegisterScrollBarClass();
-    controls::accel::InstallAccelerators();
-    controls::RegisterStaticClass();
-    controls::RegisterButtonClass();
-    controls::RegisterListBoxClass();
-    dialogs::InstallScreenPresenter();
-    window::InstallLoopHooks(window::LoopHooks{window::PumpInput, window::GeneratePaint});
+    for (const auto start : kBuiltInParts) start();
 }
 
 }  // namespace

@@ -1,16 +1,169 @@
-// The WC_MENU procedure. Keys (from the frame's key hook, or as WM_CHAR) and
-// mouse messages go to the navigator; Apply carries out what changed: menu
-// mode taken or left (focus, capture), WM_INITMENU sent before a pull-down
-// opens, and the chosen item's WM_COMMAND posted once the menu has closed.
-#include "controls/menu/menu.h"
+// The WC_MENU procedure and its pull-down window. Keys (from the frame's key
+// hook, or as WM_CHAR) and mouse messages go to the navigator; Apply carries
+// out what changed: menu mode taken or left (focus, capture), WM_INITMENU
+// sent before a pull-down opens, and the chosen item's WM_COMMAND posted once
+// the menu has closed. The pull-down is a native popup owned by the action
+// bar (it never takes the focus), placed below the open bar item and kept on
+// the desktop. It only paints: the bar holds the pointer while it is open,
+// and a mouse message that reaches it anyway goes on to the bar in the bar's
+// coordinates.
+#include "controls/menu.h"
 
+#include <algorithm>
 #include <memory>
 
-#include "controls/menu/menu_window.h"
+#include "controls/builtin.h"
+#include "controls/menu_model.h"
+#include "window/canvas.h"
 #include "window/control.h"
 
 namespace platform::controls::menu {
+
+TextMeasure UiMeasure() {
+    const text::Font& font = window::look::UiFont();
+    return {font.Metrics().lineHeight, font.Metrics().descent,
+            [&font](std::string_view utf8) { return static_cast<int32_t>(font.TextWidth(utf8)); }};
+}
+
 namespace {
+
+namespace look = window::look;
+
+uint32_t TextColour(const Item& item, bool selected) {
+    if (item.IsDisabled()) return look::kDisabledText;
+    return selected ? look::kHighlightText : look::kText;
+}
+
+// The state of one WC_MENU window (its items, its navigator and the pull-down
+// window that is open), kept as the action bar's control state and read by
+// the pull-down window when it paints.
+struct MenuWindow {
+    explicit MenuWindow(MenuModel items) : model(std::move(items)), navigator(model) {}
+    // The navigator refers to the model, so neither may move.
+    MenuWindow(const MenuWindow&) = delete;
+    MenuWindow& operator=(const MenuWindow&) = delete;
+
+    MenuModel model;
+    MenuNavigator navigator;
+    HWND pullDown = 0;        // the open pull-down's window
+    HWND savedFocus = 0;      // the focus when menu mode began
+    bool inMenuMode = false;  // the bar holds the focus and the pointer
+};
+
+// The action bar and the open pull-down, drawn from the current items and
+// navigator state: the selected item in the highlight colours, disabled
+// items greyed, mnemonics underlined and accelerator texts aligned at the
+// right.
+void PaintBar(window::Canvas& canvas, const MenuWindow& menu) {
+    const text::Font& font = look::UiFont();
+    const TextMeasure measure = UiMeasure();
+    const graphics::Rect bounds = canvas.Bounds();
+    canvas.Fill(bounds, look::kFace);
+    canvas.Fill({bounds.left, bounds.bottom, bounds.right, bounds.bottom + 1}, look::kShadow);
+    const MenuState& state = menu.navigator.State();
+    const std::vector<Item>& bar = menu.model.Bar();
+    const auto rects = LayoutBar(bar, measure, bounds.top);
+    for (size_t i = 0; i < bar.size(); ++i) {
+        const bool selected = state.mode != Mode::Inactive && state.bar == i;
+        if (selected) canvas.Fill({rects[i].left, rects[i].bottom + 1, rects[i].right, rects[i].top}, look::kHighlight);
+        canvas.Text(font, bar[i].text.label, rects[i].left + kBarPadX, CentredBaseline(rects[i], measure),
+                    TextColour(bar[i], selected), bar[i].text.mnemonicOffset);
+    }
+}
+
+void PaintPullDown(window::Canvas& canvas, const MenuWindow& menu) {
+    const text::Font& font = look::UiFont();
+    const TextMeasure measure = UiMeasure();
+    const MenuState& state = menu.navigator.State();
+    const std::vector<Item>& items = menu.model.Bar()[state.bar].pullDown;
+    const PullDownLayout layout = LayoutPullDown(items, measure);
+    canvas.Fill(canvas.Bounds(), look::kFace);
+    canvas.Outline(canvas.Bounds(), look::kBorder, kBorder);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        const graphics::Rect& r = layout.items[i];
+        if (item.IsSeparator()) {
+            const int32_t middle = (r.bottom + r.top) / 2;
+            canvas.Fill({r.left + 2, middle, r.right - 2, middle + 1}, look::kShadow);
+            canvas.Fill({r.left + 2, middle - 1, r.right - 2, middle}, look::kLight);
+            continue;
+        }
+        const bool selected = state.item == i;
+        if (selected) canvas.Fill(r, look::kHighlight);
+        const uint32_t colour = TextColour(item, selected);
+        const int32_t baseline = CentredBaseline(r, measure);
+        if ((item.attribute & MIA_CHECKED) != 0) canvas.Text(font, "\u2713", r.left + 1, baseline, colour);
+        canvas.Text(font, item.text.label, r.left + kItemPadX, baseline, colour, item.text.mnemonicOffset);
+        if (!item.text.accelerator.empty()) {
+            const int32_t x = r.right - kItemPadX - measure.width(item.text.accelerator);
+            canvas.Text(font, item.text.accelerator, x, baseline, colour);
+        }
+    }
+}
+
+MRESULT PullDownProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
+    const HWND bar = WinQueryWindow(hwnd, QW_OWNER, FALSE);
+    switch (msg) {
+        case WM_PAINT: {
+            const std::shared_ptr<MenuWindow> menu = window::ControlState<MenuWindow>(bar);
+            if (menu == nullptr || menu->pullDown != hwnd) break;
+            window::Paint(hwnd, [&](window::Canvas& canvas) { PaintPullDown(canvas, *menu); });
+            return 0;
+        }
+        case WM_BUTTON1DOWN:
+        case WM_BUTTON1UP:
+        case WM_BUTTON1DBLCLK:
+        case WM_BUTTON2DOWN:
+        case WM_MOUSEMOVE: {
+            if (bar == 0) break;
+            POINTL point{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+            WinMapWindowPoints(hwnd, bar, &point, 1);
+            return WinSendMsg(bar, msg, MPFROM2SHORT(point.x, point.y), mp2);
+        }
+        default:
+            break;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// The open pull-down: shown below its action bar item, hidden and gone.
+void OpenPullDown(HWND menuWindow, MenuWindow& menu) {
+    const size_t index = menu.navigator.State().bar;
+    const Item& barItem = menu.model.Bar()[index];
+    RECTL bar{};
+    WinQueryWindowRect(menuWindow, &bar);
+    const TextMeasure measure = UiMeasure();
+    const graphics::Rect itemRect = LayoutBar(menu.model.Bar(), measure, bar.yTop)[index];
+    const PullDownLayout layout = LayoutPullDown(barItem.pullDown, measure);
+
+    // Below the bar item, its left edges in line, moved as little as needed
+    // to stay on the desktop.
+    const graphics::Rect onDesktop = window::WindowRectOnDesktop(menuWindow);
+    RECTL desktop{};
+    WinQueryWindowRect(HWND_DESKTOP, &desktop);
+    const LONG x = std::max<LONG>(0, std::min<LONG>(onDesktop.left + itemRect.left, desktop.xRight - layout.width));
+    const LONG y = std::max<LONG>(0, onDesktop.bottom - layout.height);
+
+    CREATESTRUCT create{};
+    create.hwndParent = HWND_DESKTOP;
+    create.pszClass = kPullDownClass;
+    create.pszText = "";
+    create.x = static_cast<SHORT>(x);
+    create.y = static_cast<SHORT>(y);
+    create.cx = static_cast<SHORT>(layout.width);
+    create.cy = static_cast<SHORT>(layout.height);
+    create.hwndOwner = menuWindow;
+    create.hwndInsertBehind = HWND_TOP;
+    create.id = barItem.id;
+    menu.pullDown = window::CreateTopLevel(display::WindowKind::PopupMenu, create);
+    if (menu.pullDown != 0) WinShowWindow(menu.pullDown, TRUE);
+}
+
+void ClosePullDown(MenuWindow& menu) {
+    const HWND pullDown = menu.pullDown;
+    menu.pullDown = 0;
+    if (pullDown != 0) WinDestroyWindow(pullDown);
+}
 
 HWND Owner(HWND menuWindow) { return WinQueryWindow(menuWindow, QW_OWNER, FALSE); }
 
@@ -194,8 +347,7 @@ MRESULT MenuProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
-}  // namespace
-
+// The hook: true when the frame's menu used the key.
 bool MenuKeyHook(HWND frame, const QMSG& wmChar) {
     const HWND menuWindow = WinWindowFromID(frame, FID_MENU);
     const std::shared_ptr<MenuWindow> menu = window::ControlState<MenuWindow>(menuWindow);
@@ -207,9 +359,11 @@ bool MenuKeyHook(HWND frame, const QMSG& wmChar) {
     return HandleKey(menuWindow, menu, wmChar.mp1, wmChar.mp2);
 }
 
+}  // namespace
+
 void RegisterMenuClass() {
     window::RegisterBuiltInClass(WC_MENU, MenuProcedure, CS_SIZEREDRAW);
-    RegisterPullDownClass();
+    window::RegisterBuiltInClass(kPullDownClass, PullDownProcedure);
     window::InstallMenuKeyHook(MenuKeyHook);
 }
 

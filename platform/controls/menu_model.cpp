@@ -1,12 +1,37 @@
-// Menu keyboard and mouse behaviour. Keys act on key-downs only; the one
-// key-up that matters is Alt's, which opens or closes the action bar when no
-// other key came between its press and its release.
-#include "controls/menu/menu_navigator.h"
+// Building the item tree from a MENUDEF, finding items by id, splitting an
+// item text into label, mnemonic and accelerator text, and the menu's
+// keyboard and mouse behaviour. Keys act on key-downs only; the one key-up
+// that matters is Alt's, which opens or closes the action bar when no other
+// key came between its press and its release.
+#include "controls/menu_model.h"
 
 #include "common/ascii.h"
+#include "window/control.h"
 
 namespace platform::controls::menu {
 namespace {
+
+Item MakeItem(const MENUITEMDEF& def) {
+    Item item;
+    item.id = def.id;
+    item.style = def.afStyle;
+    item.attribute = def.afAttribute;
+    if ((def.afStyle & MIS_SEPARATOR) == 0 && def.pszText != nullptr) item.text = ParseItemText(def.pszText);
+    return item;
+}
+
+// For both the const and the changing look-up: Item* or const Item*.
+template <typename Bar>
+auto FindIn(Bar& bar, USHORT id, bool searchPullDowns) -> decltype(bar.data()) {
+    for (auto& barItem : bar) {
+        if (barItem.id == id) return &barItem;
+        if (!searchPullDowns) continue;
+        for (auto& item : barItem.pullDown) {
+            if (item.id == id) return &item;
+        }
+    }
+    return nullptr;
+}
 
 bool IsEnter(USHORT vk) { return vk == VK_NEWLINE || vk == VK_ENTER; }
 
@@ -22,6 +47,43 @@ std::optional<size_t> FirstSelectable(const std::vector<Item>& items) {
 }
 
 }  // namespace
+
+ItemText ParseItemText(std::string_view raw) {
+    ItemText result;
+    const size_t tab = raw.find('\t');
+    if (tab != std::string_view::npos) {
+        result.accelerator = std::string(raw.substr(tab + 1));
+        raw = raw.substr(0, tab);
+    }
+    result.label = window::StripMnemonic(raw, &result.mnemonicOffset);
+    result.mnemonic = window::MnemonicOf(raw);
+    return result;
+}
+
+std::optional<MenuModel> MenuModel::Build(const MENUDEF& def) {
+    if (def.cItems > 0 && def.pItems == nullptr) return std::nullopt;
+    MenuModel model;
+    for (size_t i = 0; i < def.cItems; ++i) {
+        const MENUITEMDEF& itemDef = def.pItems[i];
+        if (itemDef.usLevel == 0) {
+            model.bar_.push_back(MakeItem(itemDef));
+        } else if (itemDef.usLevel == 1 && !model.bar_.empty() && model.bar_.back().HasPullDown()) {
+            model.bar_.back().pullDown.push_back(MakeItem(itemDef));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return model;
+}
+
+const Item* MenuModel::Find(USHORT id, bool searchPullDowns) const { return FindIn(bar_, id, searchPullDowns); }
+
+bool MenuModel::SetAttribute(USHORT id, bool searchPullDowns, USHORT mask, USHORT value) {
+    Item* item = FindIn(bar_, id, searchPullDowns);
+    if (item == nullptr) return false;
+    item->attribute = static_cast<USHORT>((item->attribute & ~mask) | (value & mask));
+    return true;
+}
 
 Key Key::FromChar(MPARAM mp1, MPARAM mp2) {
     Key key;

@@ -1,15 +1,15 @@
 // The static control's procedure. The icon of an SS_ICON static is loaded
 // once, at creation, from the program's own module; the text and style are
 // read afresh at each paint, so WinSetWindowText shows at once.
-#include "controls/static/static_control.h"
+#include "controls/static.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
 
+#include "controls/builtin.h"
 #include "controls/control_support.h"
-#include "controls/static/icon_scale.h"
-#include "controls/static/static_layout.h"
 #include "platform/resource.h"
 #include "window/control.h"
 
@@ -31,6 +31,46 @@ std::optional<window::PointerImage> LoadIcon(std::string_view text) {
     ULONG size = 0;
     const void* data = DosGetResource(0, RT_POINTER, static_cast<USHORT>(id), &size);
     return data == nullptr ? std::nullopt : window::DecodePointer(data, size);
+}
+
+// An icon shown smaller by a whole factor >= 1: each block of factor x factor
+// pels becomes one. A block that inverts anywhere inverts (so one-pel
+// outlines survive), else one that is opaque anywhere is opaque in the colour
+// of its first opaque pel, else it is transparent. A partial block at the
+// right or top edge is dropped.
+window::PointerImage ScalePointer(const window::PointerImage& image, int factor) {
+    factor = std::max(factor, 1);
+    window::PointerImage out;
+    out.width = std::max(image.width / factor, 1);
+    out.height = std::max(image.height / factor, 1);
+    const size_t pels = static_cast<size_t>(out.width) * static_cast<size_t>(out.height);
+    out.andMask.assign(pels, 1);
+    out.xorMask.assign(pels, 0);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            bool inverts = false;
+            bool opaque = false;
+            uint8_t colour = 0;
+            for (int by = y * factor; by < std::min((y + 1) * factor, image.height); ++by) {
+                for (int bx = x * factor; bx < std::min((x + 1) * factor, image.width); ++bx) {
+                    if (image.And(bx, by) != 0) {
+                        inverts |= image.Xor(bx, by) != 0;
+                    } else if (!opaque) {
+                        opaque = true;
+                        colour = image.Xor(bx, by);
+                    }
+                }
+            }
+            const size_t at = out.Index(x, y);
+            if (inverts) {
+                out.xorMask[at] = 1;
+            } else if (opaque) {
+                out.andMask[at] = 0;
+                out.xorMask[at] = colour;
+            }
+        }
+    }
+    return out;
 }
 
 void PaintStatic(HWND hwnd) {
@@ -67,8 +107,6 @@ void PaintStatic(HWND hwnd) {
     });
 }
 
-}  // namespace
-
 MRESULT StaticProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_CREATE: {
@@ -88,6 +126,39 @@ MRESULT StaticProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         default:
             return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
+}
+
+}  // namespace
+
+graphics::Point AlignText(ULONG style, int width, int height, int textWidth, const text::FontMetrics& metrics) {
+    int x = 0;
+    if (style & DT_CENTER) {
+        x = (width - textWidth) / 2;
+    } else if (style & DT_RIGHT) {
+        x = width - textWidth;
+    }
+    int baseline = height - metrics.ascent;
+    if (style & DT_VCENTER) {
+        baseline = (height - metrics.lineHeight) / 2 + metrics.descent;
+    } else if (style & DT_BOTTOM) {
+        baseline = metrics.descent;
+    }
+    return {x, baseline};
+}
+
+IconPlacement PlaceIcon(int width, int height, int iconWidth, int iconHeight) {
+    IconPlacement placement;
+    if (iconWidth <= 0 || iconHeight <= 0) return placement;
+    const int largest = std::max(iconWidth, iconHeight);
+    int factor = 1;
+    while (factor < largest && (iconWidth / factor > width || iconHeight / factor > height)) ++factor;
+    const int shownWidth = std::max(iconWidth / factor, 1);
+    const int shownHeight = std::max(iconHeight / factor, 1);
+    const int left = (width - shownWidth) / 2;
+    const int bottom = (height - shownHeight) / 2;
+    placement.factor = factor;
+    placement.rect = {left, bottom, left + shownWidth, bottom + shownHeight};
+    return placement;
 }
 
 void RegisterStaticClass() { window::RegisterBuiltInClass("#STATIC", StaticProcedure, CS_SIZEREDRAW); }

@@ -1,7 +1,11 @@
-// Matching a key against the entries of an accelerator table.
-#include "controls/accel/accel_table.h"
+// Matching a key against the entries of an accelerator table, and the hook
+// that applies the table of the frame (FCF_ACCELTABLE) to its keys, giving
+// the frame WM_COMMAND(cmd, CMDSRC_ACCELERATOR).
+#include "controls/accelerators.h"
 
 #include "common/ascii.h"
+#include "controls/builtin.h"
+#include "window/control.h"
 
 namespace platform::controls::accel {
 namespace {
@@ -19,6 +23,16 @@ bool Matches(const ACCEL& entry, USHORT flags, USHORT character, USHORT vk) {
     return character != 0 && ascii::EqualIgnoringCase(character, entry.key);
 }
 
+// The hook: true when the key gave a command.
+bool TranslateFrameKey(HWND frame, const QMSG& wmChar) {
+    const ACCELTABLEDEF* table = window::FrameAccelTable(frame);
+    if (table == nullptr) return false;
+    const std::optional<USHORT> command = Translate(*table, wmChar.mp1, wmChar.mp2);
+    if (!command) return false;
+    WinPostMsg(frame, WM_COMMAND, MPFROMSHORT(*command), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+    return true;
+}
+
 }  // namespace
 
 std::optional<USHORT> Translate(const ACCELTABLEDEF& table, MPARAM mp1, MPARAM mp2) {
@@ -31,5 +45,7 @@ std::optional<USHORT> Translate(const ACCELTABLEDEF& table, MPARAM mp1, MPARAM m
     }
     return std::nullopt;
 }
+
+void InstallAccelerators() { window::InstallAcceleratorHook(TranslateFrameKey); }
 
 }  // namespace platform::controls::accel

@@ -1,5 +1,8 @@
-// Accelerator tables: the pure matching of one WM_CHAR against the entries of
-// an ACCELTABLEDEF. Only key-downs match; a key-up never gives a command.
+// The frame's accelerator table at work: a key hook of the window system that
+// turns a key of the active frame into the WM_COMMAND its table names, posted
+// to the frame (which passes it to its client) in place of the WM_CHAR. The
+// matching itself is pure, so that it is tested without a window. Only
+// key-downs match; a key-up never gives a command.
 #pragma once
 
 #include <optional>

@@ -2,18 +2,79 @@
 // sends WM_VSCROLL / WM_HSCROLL (mp1 its id, mp2 position and command) for
 // mouse actions and forwarded key-downs. It moves its slider only under a
 // drag, never takes the focus, and sends nothing while disabled.
-#include "controls/scrollbar/scrollbar.h"
+#include "controls/scrollbar.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
-#include "controls/scrollbar/scrollbar_input.h"
-#include "controls/scrollbar/scrollbar_paint.h"
+#include "controls/builtin.h"
 #include "window/control.h"
 
 namespace platform::controls::scrollbar {
 namespace {
+
+namespace wl = window::look;
+
+// Halfway between the face and white: the trough stands back from the parts.
+constexpr uint32_t kTrough = 0x00EAE8E4;
+
+enum class Direction { Up, Down, Left, Right };
+
+void Raised(window::Canvas& canvas, const graphics::Rect& r, bool pressed) {
+    if (r.IsEmpty()) return;
+    canvas.Fill(r, pressed ? wl::kShadow : wl::kFace);
+    canvas.Outline(r, wl::kBorder);
+    if (pressed || r.right - r.left < 4 || r.top - r.bottom < 4) return;
+    canvas.Fill({r.left + 1, r.top - 2, r.right - 1, r.top - 1}, wl::kLight);
+    canvas.Fill({r.left + 1, r.bottom + 1, r.left + 2, r.top - 1}, wl::kLight);
+}
+
+void ArrowHead(window::Canvas& canvas, const graphics::Rect& r, Direction direction, uint32_t colour) {
+    const int32_t size = std::min(r.right - r.left, r.top - r.bottom) * 3 / 8;
+    if (size <= 0) return;
+    const int32_t cx = (r.left + r.right) / 2;
+    const int32_t cy = (r.bottom + r.top) / 2;
+    for (int32_t i = 0; i < size; ++i) {
+        // Row i of the head, from its tip: 2i+1 pels across.
+        switch (direction) {
+            case Direction::Up:
+                canvas.Fill({cx - i, cy + size / 2 - i, cx + i + 1, cy + size / 2 - i + 1}, colour);
+                break;
+            case Direction::Down:
+                canvas.Fill({cx - i, cy - size / 2 + i, cx + i + 1, cy - size / 2 + i + 1}, colour);
+                break;
+            case Direction::Left:
+                canvas.Fill({cx - size / 2 + i, cy - i, cx - size / 2 + i + 1, cy + i + 1}, colour);
+                break;
+            case Direction::Right:
+                canvas.Fill({cx + size / 2 - i, cy - i, cx + size / 2 - i + 1, cy + i + 1}, colour);
+                break;
+        }
+    }
+}
+
+struct Look {
+    bool enabled = true;
+    Part pressed = Part::None;
+};
+
+// Arrows, trough and slider where ComputeLayout puts them; a disabled bar is
+// flat and greyed, without a slider. The arrow heads are triangles filled row
+// by row, each pointing away from the bar's middle.
+void PaintScrollBar(window::Canvas& canvas, const Shape& shape, const Look& look) {
+    const Layout layout = ComputeLayout(shape);
+    canvas.Fill(canvas.Bounds(), look.enabled ? kTrough : wl::kFace);
+    const uint32_t head = look.enabled ? wl::kText : wl::kDisabledText;
+    Raised(canvas, layout.arrowDec, look.pressed == Part::ArrowDec);
+    Raised(canvas, layout.arrowInc, look.pressed == Part::ArrowInc);
+    ArrowHead(canvas, layout.arrowDec, shape.vertical ? Direction::Up : Direction::Left, head);
+    ArrowHead(canvas, layout.arrowInc, shape.vertical ? Direction::Down : Direction::Right, head);
+    if (!look.enabled) return;
+    if (look.pressed == Part::TroughDec) canvas.Fill(layout.troughDec, wl::kShadow);
+    if (look.pressed == Part::TroughInc) canvas.Fill(layout.troughInc, wl::kShadow);
+    Raised(canvas, layout.slider, false);
+}
 
 struct ScrollBar {
     bool vertical = false;
@@ -167,6 +228,102 @@ MRESULT ScrollBarProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
 }
 
 }  // namespace
+
+Notifications Tracker::ButtonDown(const Shape& shape, graphics::Point point) {
+    if (active_) return {};
+    const Layout layout = ComputeLayout(shape);
+    const SHORT position = static_cast<SHORT>(shape.position);
+    USHORT command = 0;
+    const Part part = HitTest(layout, point);
+    switch (part) {
+        case Part::ArrowDec:
+            command = SB_LINEUP;
+            break;
+        case Part::ArrowInc:
+            command = SB_LINEDOWN;
+            break;
+        case Part::TroughDec:
+            command = SB_PAGEUP;
+            break;
+        case Part::TroughInc:
+            command = SB_PAGEDOWN;
+            break;
+        case Part::Slider:
+            active_ = true;
+            pressed_ = part;
+            dragging_ = true;
+            grab_ = DistanceAlong(shape, layout, point) - SliderOffset(shape, layout);
+            dragPosition_ = position;
+            return {};
+        case Part::None:
+            return {};
+    }
+    active_ = true;
+    pressed_ = part;
+    return {{command, position}};
+}
+
+SHORT Tracker::DraggedTo(const Shape& shape, graphics::Point point) const {
+    const Layout layout = ComputeLayout(shape);
+    return static_cast<SHORT>(PositionForOffset(shape, layout, DistanceAlong(shape, layout, point) - grab_));
+}
+
+Notifications Tracker::MouseMove(const Shape& shape, graphics::Point point) {
+    if (!dragging_) return {};
+    const SHORT position = DraggedTo(shape, point);
+    if (position == dragPosition_) return {};
+    dragPosition_ = position;
+    return {{SB_SLIDERTRACK, position}};
+}
+
+Notifications Tracker::ButtonUp(const Shape& shape, graphics::Point point) {
+    if (!active_) return {};
+    Notifications out;
+    if (dragging_) {
+        const SHORT position = DraggedTo(shape, point);
+        if (position != dragPosition_) out.push_back({SB_SLIDERTRACK, position});
+        out.push_back({SB_SLIDERPOSITION, position});
+    }
+    out.push_back({SB_ENDSCROLL, static_cast<SHORT>(shape.position)});
+    Cancel();
+    return out;
+}
+
+void Tracker::Cancel() {
+    active_ = false;
+    dragging_ = false;
+    pressed_ = Part::None;
+    grab_ = 0;
+}
+
+std::optional<USHORT> CommandForKey(bool vertical, MPARAM mp1, MPARAM mp2) {
+    const USHORT flags = SHORT1FROMMP(mp1);
+    if ((flags & KC_VIRTUALKEY) == 0 || (flags & KC_KEYUP) != 0) return std::nullopt;
+    std::optional<USHORT> command;
+    switch (SHORT2FROMMP(mp2)) {
+        case VK_PAGEUP:
+            command = SB_PAGEUP;
+            break;
+        case VK_PAGEDOWN:
+            command = SB_PAGEDOWN;
+            break;
+        case VK_UP:
+            if (vertical) command = SB_LINEUP;
+            break;
+        case VK_DOWN:
+            if (vertical) command = SB_LINEDOWN;
+            break;
+        case VK_LEFT:
+            if (!vertical) command = SB_LINELEFT;
+            break;
+        case VK_RIGHT:
+            if (!vertical) command = SB_LINERIGHT;
+            break;
+        default:
+            break;
+    }
+    return command;
+}
 
 void RegisterScrollBarClass() { window::RegisterBuiltInClass(WC_SCROLLBAR, ScrollBarProcedure, CS_SIZEREDRAW); }
 

@@ -2,9 +2,11 @@
 // the pointer is still over it; keys press it on their key-down (a key-up
 // never presses). The notification is posted, so the owner acts on it after
 // the button has finished with the input.
-#include "controls/button/button_control.h"
+#include "controls/button.h"
 
-#include "controls/button/button_layout.h"
+#include <algorithm>
+
+#include "controls/builtin.h"
 #include "controls/control_support.h"
 #include "window/control.h"
 
@@ -81,8 +83,6 @@ void PaintButton(HWND hwnd, const ButtonState& state) {
 
 bool IsPressKey(USHORT key) { return key == VK_SPACE || key == VK_ENTER || key == VK_NEWLINE; }
 
-}  // namespace
-
 MRESULT ButtonProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
         window::SetControlState(hwnd, std::make_shared<ButtonState>());
@@ -129,6 +129,24 @@ MRESULT ButtonProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
         default:
             return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
+}
+
+}  // namespace
+
+ButtonParts LayoutButton(int width, int height, bool isDefault, bool pressed, int textWidth,
+                         const text::FontMetrics& metrics) {
+    ButtonParts parts;
+    parts.outer = {0, 0, std::max(width, 0), std::max(height, 0)};
+    parts.border = isDefault ? 2 : 1;
+    const int b = parts.border;
+    parts.face = {b, b, std::max(width - b, b), std::max(height - b, b)};
+    constexpr int kFocusInset = 3;
+    parts.focus = {parts.face.left + kFocusInset, parts.face.bottom + kFocusInset,
+                   std::max(parts.face.right - kFocusInset, parts.face.left + kFocusInset),
+                   std::max(parts.face.top - kFocusInset, parts.face.bottom + kFocusInset)};
+    const int shift = pressed ? 1 : 0;
+    parts.text = {(width - textWidth) / 2 + shift, (height - metrics.lineHeight) / 2 + metrics.descent - shift};
+    return parts;
 }
 
 void RegisterButtonClass() { window::RegisterBuiltInClass("#BUTTON", ButtonProcedure, CS_SIZEREDRAW); }

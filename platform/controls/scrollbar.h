@@ -1,13 +1,18 @@
-// What a scroll bar tells its owner, without a window: arrows and trough give
-// line and page commands, a slider drag SB_SLIDERTRACK and, at its release,
-// SB_SLIDERPOSITION; every mouse action ends with SB_ENDSCROLL. The bar never
-// moves its own slider: the owner answers with SBM_SETPOS.
+// The scroll bar class WC_SCROLLBAR (SBS_VERT or SBS_HORZ): a range and a
+// slider position set by its owner, mouse and forwarded-key notifications
+// sent back to the owner as WM_VSCROLL / WM_HSCROLL. What the bar tells its
+// owner is worked out without a window, by the Tracker declared here: arrows
+// and trough give line and page commands, a slider drag SB_SLIDERTRACK and,
+// at its release, SB_SLIDERPOSITION; every mouse action ends with
+// SB_ENDSCROLL. The bar never moves its own slider: the owner answers with
+// SBM_SETPOS. Where its parts lie is scrollbar_geometry.h, which painting and
+// hit-testing share.
 #pragma once
 
 #include <optional>
 #include <vector>
 
-#include "controls/scrollbar/scrollbar_geometry.h"
+#include "controls/scrollbar_geometry.h"
 #include "platform/window.h"
 
 namespace platform::controls::scrollbar {

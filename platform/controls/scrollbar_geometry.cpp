@@ -1,6 +1,6 @@
 // Scroll bar geometry. Everything is computed along the bar's axis first and
 // then turned into rectangles, so that both orientations share one path.
-#include "controls/scrollbar/scrollbar_geometry.h"
+#include "controls/scrollbar_geometry.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // List box geometry.
-#include "controls/listbox/listbox_layout.h"
+#include "controls/listbox_layout.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Menu geometry from text widths and the line height alone, so that it can be
 // checked without a font.
-#include "controls/menu/menu_layout.h"
+#include "controls/menu_layout.h"
 
 #include <algorithm>
 

@@ -1,23 +1,42 @@
-// The list box's procedure. Every change goes through the model, then the
-// scroll bar and the picture follow it, and a notification, if any, is sent
-// last: the owner's answer to it may refill the list.
-#include "controls/listbox/listbox_control.h"
-
+// The list box class (WC_LISTBOX), single selection: the LM_ messages over a
+// ListBoxModel, a vertical scroll bar (a WC_SCROLLBAR child) for lists longer
+// than the box, selection by mouse, arrows, Page Up/Down, Home/End and first
+// letter, and WM_CONTROL notifications to the owner with the list's id in the
+// low word of mp1: LN_SELECT on every change of selection, LN_ENTER on Enter
+// or a double click. Every change goes through the model, then the scroll bar
+// and the picture follow it, and a notification, if any, is sent last: the
+// owner's answer to it may refill the list. Where the rows lie is
+// listbox_layout.h, which painting, hit-testing and scrolling share.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 
+#include "common/anchor.h"
+#include "controls/builtin.h"
 #include "controls/control_support.h"
-#include "controls/listbox/listbox_layout.h"
-#include "controls/listbox/listbox_model.h"
-#include "controls/listbox/listbox_state.h"
+#include "controls/listbox_layout.h"
+#include "controls/listbox_model.h"
+#include "platform/host/dialogs.h"
 #include "text/utf8.h"
 #include "window/control.h"
+#include "window/dispatch.h"
+#include "window/queue.h"
+#include "window/window_table.h"
 
 namespace platform::controls {
 namespace {
 
 constexpr size_t kMaxItemText = 32767;
 constexpr USHORT kScrollBarId = 0xFFFF;
+
+// What a list box window keeps beside its model.
+struct ListBoxState {
+    ListBoxModel model;
+    HWND scrollBar = 0;
+    bool focused = false;
+    bool tracking = false;
+};
 
 ListBoxGeometry GeometryOf(HWND hwnd) {
     RECTL rect{};
@@ -232,8 +251,6 @@ void Scroll(HWND hwnd, ListBoxState& state, MPARAM mp2) {
     if (state.model.Top() != top) Refresh(hwnd, state);
 }
 
-}  // namespace
-
 MRESULT ListBoxProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
         auto state = std::make_shared<ListBoxState>();
@@ -333,8 +350,38 @@ MRESULT ListBoxProcedure(HWND hwnd, USHORT msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
-std::shared_ptr<ListBoxState> ListBoxStateOf(HWND hwnd) { return window::ControlState<ListBoxState>(hwnd); }
+}  // namespace
 
 void RegisterListBoxClass() { window::RegisterBuiltInClass("#LISTBOX", ListBoxProcedure, CS_SIZEREDRAW); }
 
 }  // namespace platform::controls
+
+namespace platform::host {
+
+// A list box's contents are read on its own thread, in one go, so a reader on
+// another thread sees one consistent state.
+std::optional<ListBoxContents> ReadListBox(HWND listBox) {
+    HMQ queue = 0;
+    {
+        auto windows = window::Windows().Lock();
+        const window::Window* w = windows.Find(listBox);
+        if (w == nullptr || w->windowClass->name != WC_LISTBOX) return std::nullopt;
+        queue = w->queue;
+    }
+    std::optional<ListBoxContents> contents;
+    const auto read = [&]() -> MRESULT {
+        if (const auto state = window::ControlState<controls::ListBoxState>(listBox)) {
+            const controls::ListBoxModel& model = state->model;
+            contents = ListBoxContents{model.Items(), model.Selection(), model.Top()};
+        }
+        return 0;
+    };
+    if (queue == platform::CurrentQueue()) {
+        read();
+    } else if (const auto target = window::FindQueue(queue)) {
+        window::RunOnQueueThread(*target, read);
+    }
+    return contents;
+}
+
+}  // namespace platform::host

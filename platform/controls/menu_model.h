@@ -1,16 +1,69 @@
-// The menu's behaviour without a window: the selected action bar item, the
-// open pull-down and its selected item, driven by keys and by mouse actions
-// already hit-tested. The menu window compares the state before and after
-// each call to open and close pull-downs and to post the chosen command.
+// The menu without a window: its items, built from a MENUDEF (the action
+// bar's items in order, each with the items of its pull-down), and the
+// navigator that keys and already hit-tested mouse actions drive (the
+// selected bar item, the open pull-down and its selected item). Item
+// attributes (MIA_DISABLED, MIA_CHECKED) live here and are what
+// MM_SETITEMATTR and MM_QUERYITEMATTR act on, so painting and choosing always
+// read the current ones. The menu window compares the navigator's state
+// before and after each call to open and close pull-downs and to post the
+// chosen command.
 #pragma once
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-#include "controls/menu/menu_model.h"
+#include "platform/resource.h"
 #include "platform/window.h"
+#include "text/font.h"
 
 namespace platform::controls::menu {
+
+// An item's text as the resource gives it: a tilde marks the next character
+// as the mnemonic (underlined, and typed to choose the item), and a tab
+// separates the accelerator text shown at the right of a pull-down.
+struct ItemText {
+    std::string label;        // the text before the first tab, marks removed
+    std::string accelerator;  // the text after it, as it is
+    size_t mnemonicOffset = text::kNoMnemonic;  // byte offset in label
+    char32_t mnemonic = 0;    // folded to lower case; 0 for none
+};
+
+// Mnemonic marks follow the window system's rules for every control text.
+ItemText ParseItemText(std::string_view raw);
+
+struct Item {
+    USHORT id = 0;
+    USHORT style = 0;
+    USHORT attribute = 0;
+    ItemText text;
+    std::vector<Item> pullDown;  // action bar items with MIS_SUBMENU only
+
+    bool IsSeparator() const { return (style & MIS_SEPARATOR) != 0; }
+    bool HasPullDown() const { return (style & MIS_SUBMENU) != 0; }
+    bool IsDisabled() const { return (attribute & MIA_DISABLED) != 0; }
+};
+
+class MenuModel {
+public:
+    // Empty for a malformed menu: a level above 1, or a pull-down item that
+    // does not follow an action bar item with MIS_SUBMENU.
+    static std::optional<MenuModel> Build(const MENUDEF& def);
+
+    const std::vector<Item>& Bar() const { return bar_; }
+
+    // The first item with the id, on the action bar and, when
+    // `searchPullDowns`, in the pull-downs too (in resource order).
+    const Item* Find(USHORT id, bool searchPullDowns) const;
+
+    // Sets the bits of `mask` to those of `value`; false when no item has the id.
+    bool SetAttribute(USHORT id, bool searchPullDowns, USHORT mask, USHORT value);
+
+private:
+    std::vector<Item> bar_;
+};
 
 enum class Mode {
     Inactive,  // keys pass the menu by, except those that open it

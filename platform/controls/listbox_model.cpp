@@ -1,7 +1,7 @@
 // The list box model. Entries are kept in a vector: sorted insertion finds its
 // place by binary search (the program inserts every entry sorted), which on a
 // sorted list is where a linear scan would put it, after its equals.
-#include "controls/listbox/listbox_model.h"
+#include "controls/listbox_model.h"
 
 #include <algorithm>
 

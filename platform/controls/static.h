@@ -1,6 +1,9 @@
-// Where a static control puts its content, as pure functions: a line of text
-// aligned by its DT_ flags, and an icon centred and scaled down by a whole
-// factor when it does not fit.
+// The static control class (WC_STATIC): SS_TEXT, a line of text aligned by
+// its DT_ flags; SS_ICON, the pointer resource its text names ("#1"),
+// centred and scaled down to fit; SS_FGNDRECT, a rectangle in the foreground
+// colour. It never takes the focus and answers no input. Where it puts its
+// content comes from the pure functions declared here, tested without a
+// window.
 #pragma once
 
 #include "graphics/rect.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/menu/menu_model.h"
+#include "controls/menu_model.h"
 #include "graphics/rect.h"
 
 namespace platform::controls::menu {
