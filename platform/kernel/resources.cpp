@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "kernel/suspension.h"
 #include "platform/host/module.h"
 #include "platform/resource.h"
 
@@ -32,6 +33,7 @@ void SetProgramModule(const MODULEDEF* module) {
 }  // namespace platform::host
 
 extern "C" const void* DosGetResource(HMODULE hmod, USHORT idType, USHORT idName, PULONG pcbData) {
+    platform::kernel::SuspensionPoint();
     const MODULEDEF* module = platform::kernel::Find(hmod);
     if (module == nullptr || module->pResources == nullptr) return nullptr;
     for (USHORT i = 0; i < module->cResources; ++i) {
@@ -44,6 +46,7 @@ extern "C" const void* DosGetResource(HMODULE hmod, USHORT idType, USHORT idName
 }
 
 extern "C" PFNWP DosGetProcAddr(HMODULE hmod, PCSZ pszName, USHORT usOrdinal) {
+    platform::kernel::SuspensionPoint();
     const MODULEDEF* module = platform::kernel::Find(hmod);
     if (module == nullptr || module->pExports == nullptr) return nullptr;
     for (USHORT i = 0; i < module->cExports; ++i) {
