@@ -46,9 +46,9 @@ inline SHORT GetByte(HWND hWnd) {
     return DiskInputBuffer[cDiskInOff++];
 }
 
-// The next cCount bytes into pbTo, exactly as cCount calls of GetByte deliver
-// them (the same reads at the same bytes, the same report at the end of the
-// file), but a buffer's worth at a time: how many were delivered.
+// The next cCount bytes into pbTo, as GetByte delivers them one by one (the
+// same reads at the same bytes) but a buffer's worth at a time; at the end of
+// the file it stops after GetByte's report. How many were delivered.
 SHORT GetBytes(HWND hWnd, PBYTE pbTo, SHORT cCount);
 
 /* GIF decoding (gif/): image state, decoder thread and LZW decoder. */

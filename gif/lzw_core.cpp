@@ -250,6 +250,7 @@ __attribute__((flatten)) SHORT DecodeLzwCodes(PLZWDECODER pLzw) {
             pLzw->fAfterClear = FALSE;
             DecodeFirstCode(pLzw, sCode);
         } else if (!DecodeCode(pLzw, sCode)) {
+            GiveBackUnusedBytes(pLzw);
             return LZW_BAD_CODE;
         }
         if (pLzw->pbOut == pLzw->pbOutEnd && !pLzw->fDropPels) {

@@ -78,8 +78,10 @@ typedef struct _LZWDECODER {
 void StartLzwCodes(PLZWDECODER pLzw, SHORT sCodeSize);
 
 // Decodes codes from pbIn into pbOut, advancing both, until one of the LZW_
-// results above. After LZW_END and LZW_LINE_FULL, pbIn stands after the last
-// byte whose bits were used; after LZW_NEED_DATA every byte has been taken.
+// results above. pbIn then stands after the last byte whose bits a code used
+// (after LZW_NEED_DATA every byte has been taken, its bits held for the code
+// they begin). A call with no input for the next code, or with a full output,
+// returns at once and changes nothing.
 SHORT DecodeLzwCodes(PLZWDECODER pLzw);
 
 #endif
