@@ -173,7 +173,8 @@ std::string NameFrom(const nlohmann::json& record, const char* key, const char* 
     return record[key].get<std::string>();
 }
 
-void CheckRecord(const std::string& line, const kelvo::collection::RecordFacts& facts, const BothForms& forms) {
+void CheckRecord(const std::string& line, const kelvo::collection::RecordFacts& facts, const std::string& verdict,
+                 const BothForms& forms) {
     Require(!line.empty() && line.back() == '\n', "the record ends its line");
     Require(line.find('\n') == line.size() - 1, "the record is one line", line);
     const nlohmann::json record = nlohmann::json::parse(line.begin(), line.end() - 1, nullptr, false);
@@ -192,6 +193,7 @@ void CheckRecord(const std::string& line, const kelvo::collection::RecordFacts& 
     }
     Require(record["size"] == facts.size, "the record gives the size");
     Require(record["status"] == facts.status, "the record gives the status");
+    Require(record["verdict"] == verdict, "the record gives the verdict");
 
     Require(record["blocks"].is_array() && record["blocks"].size() == forms.blocks, "every block is in the record");
     const nlohmann::json& reports = record["reports"];
@@ -333,9 +335,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     MemoryStream record;
     Require(json.ReportCount() == forms.reports.size(), "the record counts every report");
-    Require(json.Verdict(facts.status) != nullptr, "the record gives a verdict");
+    const std::string verdict = json.Verdict(facts.status);
     Require(json.Write(record.file(), facts) == 0, "the record is written");
-    CheckRecord(record.Text(), facts, forms);
+    CheckRecord(record.Text(), facts, verdict, forms);
     CheckText(text.Text(), path, fileSize, forms);
 
     if (kind == 6) rmdir(path.c_str());
