@@ -29,8 +29,8 @@ long SleepsOf(pid_t pid) {
 }
 
 TEST_P(BothDesktops, TheIdleViewerDoesNotWakeInAnyState) {
-    Write("GOOD.GIF", PictureFile(64, 48));
-    Write("NOTGIF.GIF", std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'});
+    dir_.Write("GOOD.GIF", PictureFile(64, 48));
+    dir_.Write("NOTGIF.GIF", std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'});
     // On a loaded machine what the last action asked for may still be under
     // way in the first window of 1.5 s; a viewer that wakes by itself wakes
     // in every one.
