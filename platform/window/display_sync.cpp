@@ -2,7 +2,7 @@
 // first show of a top-level window of a size the display accepts, and from
 // then on follow its place, size, title and visibility; changes inside a
 // top-level window only invalidate, and the paints that follow redraw.
-#include "window/presence.h"
+#include "window/display_sync.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,8 @@
-// C entry points that read and change one window: its place in the tree, its
-// text, rectangle, enabled and visible state, position and procedure. A
-// change that a window hears about (WM_ENABLE, WM_SHOW, WM_SIZE) is sent
-// after the table has been let go, and only when something actually changed;
-// so is the notice that keeps the screen in step (presence.h).
+// C entry points that read and change one window's properties: its place in
+// the tree, its text, rectangle, enabled and visible state, position and
+// procedure. A change that a window hears about (WM_ENABLE, WM_SHOW, WM_SIZE)
+// is sent after the table has been let go, and only when something actually
+// changed; so is the notice that keeps the screen in step (display_sync.h).
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -17,7 +17,7 @@
 #include "window/focus.h"
 #include "window/geometry.h"
 #include "window/input.h"
-#include "window/presence.h"
+#include "window/display_sync.h"
 #include "window/window_table.h"
 
 using namespace platform::window;

@@ -3,7 +3,8 @@
 // second WinInitialize on the same thread returns the same anchor block,
 // which one WinTerminate then ends). The list of what the start registers
 // sits here, above every layer that brings a part, so that the window system
-// itself names none of them.
+// itself names none of them: it is a table, as SDL2's list of video
+// backends, and the start calls each entry once.
 #include <mutex>
 
 #include "common/anchor.h"
@@ -17,7 +18,7 @@
 #include "window/message_loop.h"
 #include "window/paint.h"
 
-namespace platform::module {
+namespace platform::startup {
 namespace {
 
 // What the start brings into being, in order: the frame class, the control
@@ -41,7 +42,7 @@ void StartWindowSystem() {
 }
 
 }  // namespace
-}  // namespace platform::module
+}  // namespace platform::startup
 
 using platform::CurrentAnchor;
 using platform::SetCurrentAnchor;
@@ -51,7 +52,7 @@ extern "C" {
 HAB WinInitialize(USHORT) {
     platform::kernel::SuspensionPoint();
     static std::once_flag started;
-    std::call_once(started, platform::module::StartWindowSystem);
+    std::call_once(started, platform::startup::StartWindowSystem);
     if (platform::IsValidAnchor(CurrentAnchor())) return CurrentAnchor();
     const HAB hab = platform::CreateAnchor();
     SetCurrentAnchor(hab);

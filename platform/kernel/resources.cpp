@@ -1,16 +1,16 @@
-// The program's own module: resources and exported procedures found by type
-// and id, or by name or ordinal, in the MODULEDEF the program defines. The
-// reference to it is weak, so that a process without one (the platform's own
-// tests) simply has no resources.
+// The module of the running program: its resources found by type and id, and
+// its exported procedures by name or ordinal, in ProgramModule, the table the
+// executable was linked with (the program's own, or an empty one in a process
+// that runs the platform without the program). Tests may put another module
+// in its place.
 #include <atomic>
 #include <cstring>
 
+#include "kernel/suspension.h"
 #include "platform/host/module.h"
 #include "platform/resource.h"
 
-extern "C" __attribute__((weak)) const MODULEDEF ProgramModule;
-
-namespace platform::module {
+namespace platform::kernel {
 namespace {
 
 std::atomic<const MODULEDEF*> installed{nullptr};
@@ -18,22 +18,23 @@ std::atomic<const MODULEDEF*> installed{nullptr};
 const MODULEDEF* Find(HMODULE hmod) {
     if (hmod != 0) return nullptr;
     if (const MODULEDEF* module = installed.load(std::memory_order_acquire)) return module;
-    return &ProgramModule;  // null when the program defines none
+    return &ProgramModule;
 }
 
 }  // namespace
-}  // namespace platform::module
+}  // namespace platform::kernel
 
 namespace platform::host {
 
 void SetProgramModule(const MODULEDEF* module) {
-    platform::module::installed.store(module, std::memory_order_release);
+    platform::kernel::installed.store(module, std::memory_order_release);
 }
 
 }  // namespace platform::host
 
 extern "C" const void* DosGetResource(HMODULE hmod, USHORT idType, USHORT idName, PULONG pcbData) {
-    const MODULEDEF* module = platform::module::Find(hmod);
+    platform::kernel::SuspensionPoint();
+    const MODULEDEF* module = platform::kernel::Find(hmod);
     if (module == nullptr || module->pResources == nullptr) return nullptr;
     for (USHORT i = 0; i < module->cResources; ++i) {
         const RESOURCEDEF& resource = module->pResources[i];
@@ -45,7 +46,8 @@ extern "C" const void* DosGetResource(HMODULE hmod, USHORT idType, USHORT idName
 }
 
 extern "C" PFNWP DosGetProcAddr(HMODULE hmod, PCSZ pszName, USHORT usOrdinal) {
-    const MODULEDEF* module = platform::module::Find(hmod);
+    platform::kernel::SuspensionPoint();
+    const MODULEDEF* module = platform::kernel::Find(hmod);
     if (module == nullptr || module->pExports == nullptr) return nullptr;
     for (USHORT i = 0; i < module->cExports; ++i) {
         const EXPORTDEF& entry = module->pExports[i];

@@ -1,4 +1,4 @@
-// Test-only counts of the window system's tables.
+// Test-only counts of the window system's tables (platform/host/window.h).
 #include "platform/host/window.h"
 #include "window/queue.h"
 #include "window/window_table.h"
