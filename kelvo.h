@@ -46,6 +46,11 @@ inline SHORT GetByte(HWND hWnd) {
     return DiskInputBuffer[cDiskInOff++];
 }
 
+// The next cCount bytes into pbTo, as GetByte delivers them one by one (the
+// same reads at the same bytes) but a buffer's worth at a time; at the end of
+// the file it stops after GetByte's report. How many were delivered.
+SHORT GetBytes(HWND hWnd, PBYTE pbTo, SHORT cCount);
+
 /* GIF decoding (gif/): image state, decoder thread and LZW decoder. */
 
 extern SHORT sImageLeft;

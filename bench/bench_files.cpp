@@ -263,13 +263,19 @@ void WriteGif87a(const IndexedPicture& picture, bool interlaced, const fs::path&
     fs::rename(temporary, path);
 }
 
-// A window of `source`.
-IndexedPicture Crop(const IndexedPicture& source, int left, int top, int width, int height) {
+// A picture of this size in `source`'s colours, its pels still all index 0.
+IndexedPicture InColoursOf(const IndexedPicture& source, int width, int height) {
     IndexedPicture picture;
     picture.width = width;
     picture.height = height;
     picture.map = source.map;
     picture.pels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    return picture;
+}
+
+// A window of `source`.
+IndexedPicture Crop(const IndexedPicture& source, int left, int top, int width, int height) {
+    IndexedPicture picture = InColoursOf(source, width, height);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = source.pels.data() + static_cast<size_t>(top + y) * static_cast<size_t>(source.width) +
                              static_cast<size_t>(left);
@@ -281,11 +287,7 @@ IndexedPicture Crop(const IndexedPicture& source, int left, int top, int width, 
 // `source` repeated over a larger picture, every other copy mirrored so that
 // the fields run on smoothly across the seams.
 IndexedPicture Tiled(const IndexedPicture& source, int width, int height) {
-    IndexedPicture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.map = source.map;
-    picture.pels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    IndexedPicture picture = InColoursOf(source, width, height);
     for (int y = 0; y < height; ++y) {
         const int tileY = y / source.height;
         const int sy = tileY % 2 == 0 ? y % source.height : source.height - 1 - y % source.height;

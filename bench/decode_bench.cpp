@@ -1,15 +1,17 @@
 // Google Benchmark of the whole decode, file to 32-bit screen pels, of each
 // benchmark file: KELVO's own header reader and decoder thread on the headless
-// display against giflib's DGifSlurp plus colour expansion. Wall-clock time,
-// since KELVO decodes on its own thread; the rate counter is megapixels of the
-// logical screen per second.
+// display against giflib's DGifSlurp plus colour expansion (the oracle's).
+// Wall-clock time, since KELVO decodes on its own thread; the rate counter is
+// megapixels of the logical screen per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "bench/bench_files.h"
-#include "bench/giflib_decode.h"
+#include "support/oracle.h"
 #include "tools/decode_runner.h"
 
 namespace {
@@ -33,14 +35,14 @@ void KelvoDecode(benchmark::State& state, const BenchFile& file) {
 
 void GiflibDecode(benchmark::State& state, const BenchFile& file) {
     for (auto _ : state) {
-        try {
-            kelvo::bench::GiflibPicture picture = kelvo::bench::DecodeWithGiflib(file.path.string());
-            benchmark::DoNotOptimize(picture.pels.data());
-            benchmark::ClobberMemory();
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
+        std::string why;
+        const std::optional<kelvo::test::Picture> picture = kelvo::test::ComposeWithGiflib(file.path.string(), &why);
+        if (!picture) {
+            state.SkipWithError(why.c_str());
             break;
         }
+        benchmark::DoNotOptimize(picture->pels.data());
+        benchmark::ClobberMemory();
     }
     SetRate(state, file);
 }

@@ -1,11 +1,12 @@
 // giflib-ppm INPUT.gif OUTPUT.ppm: the benchmark's giflib program. It decodes
-// the file to a screen of 32-bit pels as the in-process comparison does
-// (DGifSlurp, then every index through its colour map) and writes the PPM the
-// way kelvo-decode does.
+// the file to a screen of 32-bit pels as the in-process comparison does (the
+// oracle's DGifSlurp, then every index through the colour map) and writes the
+// PPM the way kelvo-decode does.
 #include <cstdio>
-#include <exception>
+#include <optional>
+#include <string>
 
-#include "bench/giflib_decode.h"
+#include "support/oracle.h"
 #include "tools/ppm_writer.h"
 
 int main(int argc, char* argv[]) {
@@ -13,11 +14,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: giflib-ppm INPUT.gif OUTPUT.ppm\n");
         return 2;
     }
-    kelvo::bench::GiflibPicture picture;
-    try {
-        picture = kelvo::bench::DecodeWithGiflib(argv[1]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "giflib-ppm: %s\n", e.what());
+    std::string why;
+    const std::optional<kelvo::test::Picture> picture = kelvo::test::ComposeWithGiflib(argv[1], &why);
+    if (!picture) {
+        std::fprintf(stderr, "giflib-ppm: %s: %s\n", argv[1], why.c_str());
         return 1;
     }
     std::FILE* out = std::fopen(argv[2], "wb");
@@ -25,6 +25,6 @@ int main(int argc, char* argv[]) {
         std::perror(argv[2]);
         return 2;
     }
-    const bool written = kelvo::WritePpm(out, picture.width, picture.height, picture.pels.data(), picture.width);
+    const bool written = kelvo::WritePpm(out, picture->width, picture->height, picture->pels.data(), picture->width);
     return std::fclose(out) == 0 && written ? 0 : 2;
 }

@@ -13,9 +13,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,9 +29,10 @@
 #include <thread>
 #include <vector>
 
+#include "support-x11/spawn.h"
 #include "support-x11/xvfb.h"
-#include "support/gif_writer.h"
 #include "support/temp_dir.h"
+#include "support/test_picture.h"
 
 namespace {
 
@@ -44,29 +43,6 @@ using kelvo::test::RunX11Tool;
 constexpr int kScreenWidth = 1920, kScreenHeight = 1200;
 constexpr int kPictureWidth = 4000, kPictureHeight = 3000;
 constexpr int kStripWidth = 256, kStripHeight = 8;
-
-// The same pattern as the end-to-end tests: index (7x + 13y) mod 255, so a
-// scroll by one line changes every pel of a row.
-kelvo::test::Rgb Colour(int index) {
-    if (index == 255) return {1, 2, 3};
-    return {uint8_t(index), uint8_t(255 - index), uint8_t((index * 37) % 256)};
-}
-uint32_t PicturePel(int x, int y) { return Colour((7 * x + 13 * y) % 255).Packed(); }
-
-std::vector<uint8_t> PictureFile() {
-    std::vector<kelvo::test::Rgb> map;
-    for (int i = 0; i < 256; ++i) map.push_back(Colour(i));
-    std::vector<uint8_t> indices;
-    indices.reserve(size_t{kPictureWidth} * size_t{kPictureHeight});
-    for (int y = 0; y < kPictureHeight; ++y)
-        for (int x = 0; x < kPictureWidth; ++x) indices.push_back(static_cast<uint8_t>((7 * x + 13 * y) % 255));
-    kelvo::test::GifWriter gif;
-    gif.Header(kPictureWidth, kPictureHeight, map, 255)
-        .Image({.width = kPictureWidth, .height = kPictureHeight})
-        .Pixels(8, indices)
-        .Trailer();
-    return gif.Bytes();
-}
 
 bool WaitUntil(const std::function<bool()>& done, Clock::duration timeout = 20s, Clock::duration step = 500us) {
     return kelvo::test::PollUntil(done, timeout, step);
@@ -80,22 +56,8 @@ std::vector<std::string> Shown() {
 
 class Viewer {
 public:
-    Viewer(const std::string& binary, const std::string& folder) {
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ != 0) return;
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
-        const int out = open((folder + "/kelvo.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out >= 0) {
-            dup2(out, STDOUT_FILENO);
-            dup2(out, STDERR_FILENO);
-        }
-        unsetenv("WAYLAND_DISPLAY");
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    Viewer(const std::string& binary, const std::string& folder)
+        : pid_(kelvo::test::SpawnChild({binary}, folder + "/kelvo.log", folder)) {}
     ~Viewer() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
@@ -216,7 +178,7 @@ int main(int argc, char** argv) {
 
     kelvo::test::TempDir dir;
     std::printf("writing a %d x %d GIF87a...\n", kPictureWidth, kPictureHeight);
-    if (!kelvo::test::SaveBytes(dir.File("BIG.GIF"), PictureFile())) return Fail("cannot write the picture");
+    if (!kelvo::test::SaveBytes(dir.File("BIG.GIF"), kelvo::test::PictureFile(kPictureWidth, kPictureHeight))) return Fail("cannot write the picture");
 
     Viewer viewer(binary, dir.path().string());
     if (!viewer.Started()) return Fail("cannot start " + binary);
@@ -274,10 +236,10 @@ int main(int argc, char** argv) {
     const auto shownRow = [&](const std::vector<uint32_t>& pels) -> std::optional<int> {
         if (pels.empty()) return std::nullopt;
         for (int row = 0; row < 255; ++row) {
-            if (PicturePel(0, row) != pels[0]) continue;
+            if (kelvo::test::PicturePel(0, row) != pels[0]) continue;
             for (int y = 0; y < kStripHeight; ++y)
                 for (int x = 0; x < kStripWidth; ++x)
-                    if (pels[size_t(y) * kStripWidth + size_t(x)] != PicturePel(x, row + y)) return std::nullopt;
+                    if (pels[size_t(y) * kStripWidth + size_t(x)] != kelvo::test::PicturePel(x, row + y)) return std::nullopt;
             return row;
         }
         return std::nullopt;

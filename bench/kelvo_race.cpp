@@ -43,6 +43,7 @@
 #include "bench/bench_files.h"
 #include "bench/bench_options.h"
 #include "bench/child_process.h"
+#include "support/files.h"
 
 namespace {
 
@@ -106,11 +107,6 @@ std::optional<Run> RunOnce(const std::string& path, const fs::path& input, const
     Run run;
     if (!text || std::sscanf(text->c_str(), "%lf %ld", &run.seconds, &run.peakKiB) != 2) return std::nullopt;
     return run;
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 template <typename T>
@@ -201,9 +197,9 @@ bool RaceFiles(Race& race, const std::vector<BenchFile>& files, double goalOfWuf
                 return false;
             }
         }
-        const std::string reference = ReadAll(outputs[0]);
+        const std::string reference = kelvo::test::ReadFile(outputs[0]);
         for (size_t p = 1; p < outputs.size(); ++p) {
-            if (ReadAll(outputs[p]) != reference) {
+            if (kelvo::test::ReadFile(outputs[p]) != reference) {
                 std::fprintf(stderr, "kelvo-race: %s and %s write different pictures of %s\n",
                              programs[0].name.c_str(), programs[p].name.c_str(), file.name.c_str());
                 failed = true;

@@ -23,7 +23,7 @@
 #include "bench/bench_files.h"
 #include "bench/bench_options.h"
 #include "bench/child_process.h"
-#include "bench/giflib_decode.h"
+#include "support/oracle.h"
 #include "tools/decode_runner.h"
 
 namespace {
@@ -129,12 +129,12 @@ int main(int argc, char** argv) {
     bool allSame = true;
     for (const BenchFile& file : files) {
         const std::optional<KelvoRun> kelvo = MeasureKelvo(file, runs);
-        kelvo::bench::GiflibPicture giflib;
-        double giflibSeconds = 0;
-        try {
-            giflibSeconds = BestSeconds(runs, [&] { giflib = kelvo::bench::DecodeWithGiflib(file.path.string()); });
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "kelvo-vs-giflib: %s\n", e.what());
+        std::optional<kelvo::test::Picture> giflib;
+        std::string why;
+        const double giflibSeconds =
+            BestSeconds(runs, [&] { giflib = kelvo::test::ComposeWithGiflib(file.path.string(), &why); });
+        if (!giflib) {
+            std::fprintf(stderr, "kelvo-vs-giflib: %s: %s\n", file.path.c_str(), why.c_str());
             return 1;
         }
         if (!kelvo) {
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
         const double ratio = giflibSeconds / kelvo->seconds;
         const double peak = static_cast<double>(kelvo->peakKiB) / 1024.0;
         const double budget = 2.0 * static_cast<double>(file.width) * file.height * 4 / kMiB + 16;
-        const bool same = kelvo->hash == HashPels(giflib.pels);
+        const bool same = kelvo->hash == HashPels(giflib->pels);
         allSame = allSame && same;
         std::string verdict = ratio >= kGoalRatio ? "speed ok" : "TOO SLOW";
         verdict += peak <= budget ? ", memory ok" : ", OVER BUDGET";

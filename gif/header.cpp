@@ -49,6 +49,23 @@ BOOL ReadDiskInputBuffer(HWND hWnd) {
     return TRUE;
 }
 
+SHORT GetBytes(HWND hWnd, PBYTE pbTo, SHORT cCount) {
+    SHORT cDone = 0;
+    while (cDone < cCount) {
+        // GetByte refills the buffer when it is used up, or reports the end of
+        // the file; the bytes it holds after that one go at once.
+        const SHORT sByte = GetByte(hWnd);
+        if (sByte == -1) break;
+        pbTo[cDone++] = (BYTE)sByte;
+        SHORT cRun = (SHORT)(cDiskInCnt - cDiskInOff);
+        if (cRun > cCount - cDone) cRun = (SHORT)(cCount - cDone);
+        memcpy(pbTo + cDone, DiskInputBuffer + cDiskInOff, (size_t)cRun);
+        cDiskInOff = (SHORT)(cDiskInOff + cRun);
+        cDone = (SHORT)(cDone + cRun);
+    }
+    return cDone;
+}
+
 // A file that cannot be opened is said so, with the reason the open gave:
 // read as an empty file it would look like a damaged one.
 static void ReportOpenError(HWND hWnd, USHORT usError) {

@@ -15,7 +15,7 @@
 #include "window/dispatch.h"
 #include "window/message_loop.h"
 #include "window/paint.h"
-#include "window/presence.h"
+#include "window/display_sync.h"
 #include "window/queue.h"
 #include "window/top_level.h"
 

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "display/backends.h"
 #include "display/pels.h"
 #include "display/sdl_events.h"
 #include "display/sdl_keys.h"
@@ -606,6 +607,15 @@ std::unique_ptr<Display> OpenSdlDisplay(std::string* error) {
     if (!display->Start(error)) return nullptr;
     return display;
 }
+
+namespace {
+
+// Linked into a program, the SDL2 display takes its row in the table of
+// displays before main runs.
+[[maybe_unused]] const bool kInTable = AddBackend(
+    {DisplayKind::Sdl, [](const DisplaySettings&, std::string* error) { return OpenSdlDisplay(error); }});
+
+}  // namespace
 
 uint64_t NativeWindowOf(const Display& display, WindowId window) {
     if (display.Kind() != DisplayKind::Sdl) return 0;

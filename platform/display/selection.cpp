@@ -1,14 +1,17 @@
-// Which display this process uses. The choice is made once, before the first
+// Which display this process uses: the row of the table of backends
+// (backends.h) for the kind chosen. The choice is made once, before the first
 // Open; the display then lives as long as the process (never destroyed, since
 // a parked thread may still wake it while main returns).
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "common/no_destructor.h"
+#include "display/backends.h"
 #include "display/display.h"
 #include "display/headless.h"
-#include "display/sdl.h"
 #include "graphics/scale.h"
 #include "platform/host/display.h"
 
@@ -16,10 +19,23 @@ namespace platform::display {
 
 namespace {
 
+std::unique_ptr<Display> OpenHeadless(const DisplaySettings& settings, std::string*) {
+    return std::make_unique<HeadlessDisplay>(settings.headlessScale);
+}
+
+const char* NameOf(DisplayKind kind) {
+    switch (kind) {
+        case DisplayKind::Sdl: return "SDL";
+        case DisplayKind::Headless: return "headless";
+    }
+    return "chosen";
+}
+
 struct Selection {
     std::mutex mutex;
+    std::vector<Backend> backends{{DisplayKind::Headless, &OpenHeadless}};
     DisplayKind kind = DisplayKind::Sdl;
-    int headlessScale = 1;
+    DisplaySettings settings;
     std::unique_ptr<Display> display;
     std::atomic<Display*> current{nullptr};
 };
@@ -31,16 +47,24 @@ Selection& selection() {
 
 }  // namespace
 
+bool AddBackend(const Backend& backend) {
+    Selection& s = selection();
+    std::lock_guard lock(s.mutex);
+    s.backends.push_back(backend);
+    return true;
+}
+
 Display* Open(std::string* error) {
     Selection& s = selection();
     std::lock_guard lock(s.mutex);
     if (!s.display) {
-        if (s.kind == DisplayKind::Headless)
-            s.display = std::make_unique<HeadlessDisplay>(s.headlessScale);
-        else if (OpenSdlDisplay != nullptr)
-            s.display = OpenSdlDisplay(error);
-        else if (error != nullptr)
-            *error = "this program is built without the SDL display";
+        const auto row = std::ranges::find(s.backends, s.kind, &Backend::kind);
+        if (row == s.backends.end()) {
+            if (error != nullptr)
+                *error = std::string("this program is built without the ") + NameOf(s.kind) + " display";
+            return nullptr;
+        }
+        s.display = row->open(s.settings, error);
         if (!s.display) return nullptr;
         s.current.store(s.display.get(), std::memory_order_release);
     }
@@ -65,7 +89,7 @@ bool SetHeadlessScale(int scale) {
     auto& s = display::selection();
     std::lock_guard lock(s.mutex);
     if (s.display || scale < 1 || scale > graphics::kMaxScale) return false;
-    s.headlessScale = scale;
+    s.settings.headlessScale = scale;
     return true;
 }
 

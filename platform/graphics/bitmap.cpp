@@ -13,6 +13,7 @@
 
 #include "graphics/convert.h"
 #include "graphics/registry.h"
+#include "kernel/suspension.h"
 #include "platform/graphics.h"
 #include "platform/host/graphics.h"
 
@@ -56,10 +57,8 @@ struct Selected {
 // The bitmap selected in `hps`, with the PS's anchor block; nullopt for a
 // handle that names no presentation space.
 std::optional<Selected> SelectedIn(HPS hps) {
-    Registry& registry = GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    const auto ps = registry.spaces.Share(hps);
-    if (ps == nullptr) return std::nullopt;
+    const auto ps = LockSpace(hps);
+    if (!ps) return std::nullopt;
     return Selected{ps->hab, ps->bitmap};
 }
 
@@ -102,6 +101,7 @@ using namespace platform::graphics;
 // bitmap's whole height. Without it, an 8-bit bitmap takes the colour table
 // of an 8-bit `pbmiInfo`, if one is given, for its pels.
 HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER pbmih, ULONG flOptions, PBYTE pbInitData, PBITMAPINFO pbmiInfo) {
+    platform::kernel::SuspensionPoint();
     const auto selected = SelectedIn(hps);
     if (!selected) return 0;
     const HAB hab = selected->hab;
@@ -139,9 +139,8 @@ HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER pbmih, ULONG flOptions, PBYTE
         bitmap->store.GiveTable(std::span<const RGB, 256>(pbmiInfo->argbColor, 256));
     }
 
-    Registry& registry = GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    const HBITMAP hbm = registry.bitmaps.Insert(std::move(bitmap));
+    LockedTables tables;
+    const HBITMAP hbm = tables->bitmaps.Insert(std::move(bitmap));
     if (hbm == 0) Record(hab, Error::notEnoughMemory);
     return hbm;
 }
@@ -149,10 +148,9 @@ HBITMAP GpiCreateBitmap(HPS hps, PBITMAPINFOHEADER pbmih, ULONG flOptions, PBYTE
 // Selects `hbm` into a memory PS (0 deselects) and returns the bitmap that
 // was selected before, 0 if none. A bitmap is selected in one PS at a time.
 HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
-    Registry& registry = GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    const auto ps = registry.spaces.Share(hps);
-    if (ps == nullptr) return HBM_ERROR;
+    platform::kernel::SuspensionPoint();
+    const auto ps = LockSpace(hps);
+    if (!ps) return HBM_ERROR;
     const HBITMAP previous = ps->hbm;
     std::shared_ptr<Bitmap> bitmap;
     if (hbm != 0) {
@@ -160,7 +158,7 @@ HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
             Record(ps->hab, Error::incompatibleBitmap);
             return HBM_ERROR;
         }
-        bitmap = registry.bitmaps.Share(hbm);
+        bitmap = ps.Tables().bitmaps.Share(hbm);
         if (bitmap == nullptr) {
             Record(ps->hab, Error::invalidHandle);
             return HBM_ERROR;
@@ -179,15 +177,14 @@ HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
 }
 
 BOOL GpiDeleteBitmap(HBITMAP hbm) {
-    Registry& registry = GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    const auto bitmap = registry.bitmaps.Share(hbm);
-    if (bitmap == nullptr) return FALSE;
+    platform::kernel::SuspensionPoint();
+    const auto bitmap = LockBitmap(hbm);
+    if (!bitmap) return FALSE;
     if (bitmap->selectedIn != 0) {
         Record(bitmap->hab, Error::bitmapInUse);
         return FALSE;
     }
-    registry.bitmaps.Remove(hbm);
+    bitmap.Tables().bitmaps.Remove(hbm);
     return TRUE;
 }
 
@@ -197,6 +194,7 @@ BOOL GpiDeleteBitmap(HBITMAP hbm) {
 // pels past the bitmap's width are ignored and lines past its top are not
 // set. Returns the number of lines set.
 LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBITMAPINFO pbmiInfo) {
+    platform::kernel::SuspensionPoint();
     const Transfer t = PrepareTransfer(hps, lScanStart, lScans, pbBuffer, pbmiInfo, true);
     if (t.error != Error::none) {
         Record(t.hab, t.error);
@@ -210,6 +208,7 @@ LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBI
 // Reads lines as 24-bit pels only: an 8-bit line would need a colour table
 // that no bitmap here has.
 LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer, PBITMAPINFO pbmiInfo) {
+    platform::kernel::SuspensionPoint();
     const Transfer t = PrepareTransfer(hps, lScanStart, lScans, pbBuffer, pbmiInfo, false);
     if (t.error != Error::none) {
         Record(t.hab, t.error);

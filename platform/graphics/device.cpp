@@ -9,6 +9,7 @@
 #include "graphics/device_caps.h"
 #include "graphics/registry.h"
 #include "graphics/window_target.h"
+#include "kernel/suspension.h"
 #include "platform/graphics.h"
 
 namespace platform::graphics {
@@ -17,13 +18,12 @@ namespace {
 // `hdcComp`, when not 0, must be an open DC: a memory DC is compatible with
 // it, and every DC here draws the same 32-bit pels.
 HDC Open(HAB hab, std::shared_ptr<WindowTarget> target, HDC hdcComp) {
-    Registry& registry = GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    if (hdcComp != 0 && registry.dcs.Share(hdcComp) == nullptr) {
+    LockedTables tables;
+    if (hdcComp != 0 && tables->dcs.Share(hdcComp) == nullptr) {
         Record(hab, Error::invalidHandle);
         return 0;
     }
-    const HDC hdc = registry.dcs.Insert(std::make_shared<DeviceContext>(hab, std::move(target)));
+    const HDC hdc = tables->dcs.Insert(std::make_shared<DeviceContext>(hab, std::move(target)));
     if (hdc == 0) Record(hab, Error::notEnoughMemory);
     return hdc;
 }
@@ -40,20 +40,16 @@ HDC OpenWindowDC(HAB hab, std::shared_ptr<WindowTarget> target) {
 }
 
 bool CloseWindowDC(HDC hdc) {
-    Registry& registry = GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    const auto dc = registry.dcs.Share(hdc);
-    if (dc == nullptr || !dc->isWindow) return false;
-    registry.dcs.Remove(hdc);
+    const auto dc = LockDevice(hdc);
+    if (!dc || !dc->isWindow) return false;
+    dc.Tables().dcs.Remove(hdc);
     dc->window.reset();
     return true;
 }
 
 HDC DeviceOfPS(HPS hps) {
-    Registry& registry = GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    const auto ps = registry.spaces.Share(hps);
-    return ps == nullptr ? 0 : ps->hdc;
+    const auto ps = LockSpace(hps);
+    return ps ? ps->hdc : 0;
 }
 
 }  // namespace platform::graphics
@@ -63,6 +59,7 @@ using namespace platform::graphics;
 // The DEVOPENSTRUC fields name a driver and a queue; a memory DC needs none of
 // them, so none is read and any of them may be null.
 HDC DevOpenDC(HAB hab, LONG lType, PCSZ, LONG lCount, PDEVOPENDATA, HDC hdcComp) {
+    platform::kernel::SuspensionPoint();
     if (!platform::IsValidAnchor(hab)) return 0;
     if (lType != OD_MEMORY || lCount < 0) {
         Record(hab, Error::invalidParameter);
@@ -72,10 +69,9 @@ HDC DevOpenDC(HAB hab, LONG lType, PCSZ, LONG lCount, PDEVOPENDATA, HDC hdcComp)
 }
 
 BOOL DevCloseDC(HDC hdc) {
-    Registry& registry = GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    const auto dc = registry.dcs.Share(hdc);
-    if (dc == nullptr) return FALSE;
+    platform::kernel::SuspensionPoint();
+    const auto dc = LockDevice(hdc);
+    if (!dc) return FALSE;
     if (dc->isWindow) {
         Record(dc->hab, Error::invalidParameter);
         return FALSE;
@@ -84,21 +80,16 @@ BOOL DevCloseDC(HDC hdc) {
         Record(dc->hab, Error::dcIsAssociated);
         return FALSE;
     }
-    registry.dcs.Remove(hdc);
+    dc.Tables().dcs.Remove(hdc);
     return TRUE;
 }
 
 BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray) {
-    HAB hab;
-    {
-        Registry& registry = GetRegistry();
-        std::lock_guard lock(registry.mutex);
-        const auto dc = registry.dcs.Share(hdc);
-        if (dc == nullptr) return FALSE;
-        hab = dc->hab;
-    }
+    platform::kernel::SuspensionPoint();
+    const std::shared_ptr<DeviceContext> dc = LockDevice(hdc).Shared();
+    if (dc == nullptr) return FALSE;
     if (lStart < 0 || lCount < 0 || (lCount > 0 && alArray == nullptr)) {
-        Record(hab, Error::invalidParameter);
+        Record(dc->hab, Error::invalidParameter);
         return FALSE;
     }
     for (LONG i = 0; i < lCount; ++i) alArray[i] = QueryCapability(int64_t{lStart} + i);

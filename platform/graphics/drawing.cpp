@@ -11,6 +11,7 @@
 #include "graphics/fill.h"
 #include "graphics/registry.h"
 #include "graphics/window_target.h"
+#include "kernel/suspension.h"
 #include "platform/graphics.h"
 
 namespace platform::graphics {
@@ -30,11 +31,9 @@ struct Destination {
 };
 
 Destination Resolve(HPS hps) {
-    Registry& registry = GetRegistry();
-    std::lock_guard lock(registry.mutex);
-    const auto ps = registry.spaces.Share(hps);
+    const auto ps = LockSpace(hps);
     Destination d;
-    if (ps == nullptr) {
+    if (!ps) {
         d.error = Error::invalidHandle;
         return d;
     }
@@ -116,6 +115,7 @@ using namespace platform::graphics;
 // Erases the PS's whole drawing area (the window, or the selected bitmap) to
 // the window background colour, white, within the clip.
 BOOL GpiErase(HPS hps) {
+    platform::kernel::SuspensionPoint();
     const Destination d = Resolve(hps);
     if (d.error != Error::none) {
         Record(d.hab, d.error);
@@ -131,6 +131,7 @@ BOOL GpiErase(HPS hps) {
 
 // The colour index is the RGB value, 0 to 0xFFFFFF.
 BOOL WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
+    platform::kernel::SuspensionPoint();
     const Destination d = Resolve(hps);
     if (d.error != Error::none || prcl == nullptr || lColor < 0 || lColor > 0xFFFFFF) {
         Record(d.hab, d.error != Error::none ? d.error : Error::invalidParameter);
@@ -152,6 +153,7 @@ BOOL WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
 // fall outside the target's clip are left alone. Returns GPI_OK for every
 // valid call, whether or not a pel was copied, and GPI_ERROR otherwise.
 LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL aptlPoints, LONG lRop, ULONG flOptions) {
+    platform::kernel::SuspensionPoint();
     const Destination d = Resolve(hpsTarget);
     Error error = d.error;
     Destination source;

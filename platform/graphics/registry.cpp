@@ -1,10 +1,13 @@
 // The graphics tables, built on first use and never destroyed (a parked
-// decoder thread may still hold a bitmap when main returns), and the mapping
-// of internal failures onto the API's error codes.
+// decoder thread may still hold a bitmap when main returns), the mapping of
+// internal failures onto the API's error codes, and WinGetLastError, which
+// hands out the last one recorded on an anchor block (by any layer, from any
+// thread) once.
 #include "graphics/registry.h"
 
 #include "common/anchor.h"
 #include "common/no_destructor.h"
+#include "kernel/suspension.h"
 
 namespace platform::graphics {
 
@@ -35,3 +38,8 @@ void Record(HAB hab, Error error) {
 }
 
 }  // namespace platform::graphics
+
+ERRORID WinGetLastError(HAB hab) {
+    platform::kernel::SuspensionPoint();
+    return platform::TakeLastError(hab);
+}

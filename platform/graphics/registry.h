@@ -2,7 +2,8 @@
 // bitmaps, and the objects behind their handles. One mutex guards the tables
 // and the links between objects (which PS a DC holds, which bitmap a PS has
 // selected); a bitmap's pels have a lock of their own, so that copying pels
-// never holds the tables.
+// never holds the tables. Every use of the tables goes through LockedTables,
+// or through Locked for the object one handle names.
 #pragma once
 
 #include <cstdint>
@@ -83,5 +84,46 @@ struct Registry {
 };
 
 Registry& GetRegistry();
+
+// The tables, locked for as long as this lives: every look-up of a handle,
+// and every read or change of a link between objects (the fields marked
+// "registry mutex"), is made through one.
+class LockedTables {
+public:
+    LockedTables() : registry_(GetRegistry()), lock_(registry_.mutex) {}
+
+    Registry& operator*() const { return registry_; }
+    Registry* operator->() const { return &registry_; }
+
+private:
+    Registry& registry_;
+    std::lock_guard<std::mutex> lock_;
+};
+
+// The object that a handle names, looked up with the tables locked, which
+// stay locked for as long as this lives; false when the handle names no
+// object of its kind. Made by LockDevice, LockSpace and LockBitmap.
+template <typename T>
+class Locked {
+public:
+    template <HandleKind kKind>
+    Locked(SharedObjectTable<T, kKind> Registry::*table, LHANDLE handle) : object_(((*tables_).*table).Share(handle)) {}
+
+    explicit operator bool() const { return object_ != nullptr; }
+    T* operator->() const { return object_.get(); }
+    // The object itself, to keep once the tables are let go of (what never
+    // changes, such as its anchor block, may be read from it then).
+    const std::shared_ptr<T>& Shared() const { return object_; }
+    // The other tables, for a change that reaches beyond this object.
+    Registry& Tables() const { return *tables_; }
+
+private:
+    LockedTables tables_;
+    std::shared_ptr<T> object_;
+};
+
+inline Locked<DeviceContext> LockDevice(HDC hdc) { return {&Registry::dcs, hdc}; }
+inline Locked<PresentationSpace> LockSpace(HPS hps) { return {&Registry::spaces, hps}; }
+inline Locked<Bitmap> LockBitmap(HBITMAP hbm) { return {&Registry::bitmaps, hbm}; }
 
 }  // namespace platform::graphics

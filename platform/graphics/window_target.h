@@ -59,6 +59,13 @@ HDC OpenWindowDC(HAB hab, std::shared_ptr<WindowTarget> target);
 // still associated with it stays valid for GpiDestroyPS, but draws nothing.
 bool CloseWindowDC(HDC hdc);
 
+// A presentation space on `hdc` and its end, as GpiCreatePS (with
+// PU_PELS | GPIA_ASSOC) and GpiDestroyPS make and end one, for the one that
+// WinBeginPaint lends and WinEndPaint takes back: a suspended thread stops at
+// the start of those, never halfway through (kernel/suspension.h).
+HPS CreatePS(HAB hab, HDC hdc);
+bool DestroyPS(HPS hps);
+
 // The device context a presentation space is associated with (0 if none).
 HDC DeviceOfPS(HPS hps);
 

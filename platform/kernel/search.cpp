@@ -164,8 +164,8 @@ std::size_t platform::host::OpenSearchCount() {
 
 USHORT DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, USHORT usAttribute, PFILEFINDBUF pfindbuf, USHORT cbBuf,
                     PUSHORT pcSearch, ULONG ulReserved) {
+    platform::kernel::SuspensionPoint();
     using namespace platform::kernel;
-    SuspensionPoint();
     if (phdir == nullptr || ulReserved != 0) return ERROR_INVALID_PARAMETER;
     if (Status bad = CheckBuffer(pfindbuf, cbBuf, pcSearch)) {
         if (pcSearch != nullptr) *pcSearch = 0;
@@ -177,8 +177,8 @@ USHORT DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, USHORT usAttribute, PFILEFIND
 }
 
 USHORT DosFindNext(HDIR hdir, PFILEFINDBUF pfindbuf, USHORT cbBuf, PUSHORT pcSearch) {
+    platform::kernel::SuspensionPoint();
     using namespace platform::kernel;
-    SuspensionPoint();
     if (Status bad = CheckBuffer(pfindbuf, cbBuf, pcSearch)) {
         if (pcSearch != nullptr) *pcSearch = 0;
         return ToCode(*bad);

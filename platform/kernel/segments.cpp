@@ -45,7 +45,6 @@ Result<SEL> Allocate(USHORT size, USHORT flags) {
 }
 
 Status Free(SEL sel) {
-    SuspensionPoint();
     std::optional<std::unique_ptr<std::byte[]>> data;
     {
         SegmentTable& table = Segments();
@@ -57,7 +56,6 @@ Status Free(SEL sel) {
 }
 
 void* PointerOf(SEL sel) {
-    SuspensionPoint();
     SegmentTable& table = Segments();
     std::lock_guard lock(table.mutex);
     std::unique_ptr<std::byte[]>* data = table.segments.Find(sel);
@@ -82,6 +80,12 @@ USHORT DosAllocSeg(USHORT usSize, PSEL psel, USHORT fsAlloc) {
     return NO_ERROR;
 }
 
-USHORT DosFreeSeg(SEL sel) { return platform::kernel::ToCode(platform::kernel::Free(sel)); }
+USHORT DosFreeSeg(SEL sel) {
+    platform::kernel::SuspensionPoint();
+    return platform::kernel::ToCode(platform::kernel::Free(sel));
+}
 
-PVOID DosSelToPointer(SEL sel) { return platform::kernel::PointerOf(sel); }
+PVOID DosSelToPointer(SEL sel) {
+    platform::kernel::SuspensionPoint();
+    return platform::kernel::PointerOf(sel);
+}

@@ -29,7 +29,6 @@ Result<uint32_t*> WordOf(HSEM sem) {
 }
 
 Status Store(HSEM sem, uint32_t value) {
-    SuspensionPoint();
     Result<uint32_t*> word = WordOf(sem);
     if (!word.ok()) return word.error();
     Word ref(**word);
@@ -55,7 +54,6 @@ private:
 };
 
 Status Wait(HSEM sem, LONG timeoutMs) {
-    SuspensionPoint();
     Result<uint32_t*> word = WordOf(sem);
     if (!word.ok()) return word.error();
     Word ref(**word);
@@ -84,8 +82,17 @@ Status Wait(HSEM sem, LONG timeoutMs) {
 }  // namespace
 }  // namespace platform::kernel
 
-USHORT DosSemSet(HSEM hsem) { return platform::kernel::ToCode(platform::kernel::Store(hsem, 1)); }
+USHORT DosSemSet(HSEM hsem) {
+    platform::kernel::SuspensionPoint();
+    return platform::kernel::ToCode(platform::kernel::Store(hsem, 1));
+}
 
-USHORT DosSemClear(HSEM hsem) { return platform::kernel::ToCode(platform::kernel::Store(hsem, 0)); }
+USHORT DosSemClear(HSEM hsem) {
+    platform::kernel::SuspensionPoint();
+    return platform::kernel::ToCode(platform::kernel::Store(hsem, 0));
+}
 
-USHORT DosSemWait(HSEM hsem, LONG lTimeout) { return platform::kernel::ToCode(platform::kernel::Wait(hsem, lTimeout)); }
+USHORT DosSemWait(HSEM hsem, LONG lTimeout) {
+    platform::kernel::SuspensionPoint();
+    return platform::kernel::ToCode(platform::kernel::Wait(hsem, lTimeout));
+}

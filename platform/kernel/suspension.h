@@ -8,11 +8,14 @@ namespace platform::kernel {
 struct ThreadRecord;
 
 // Parks the calling thread forever if it has been suspended; otherwise
-// returns at once. Every platform entry point calls it first, before it takes
-// any lock, so a target stops within its next platform call and never while
-// holding a lock; a target looping in program code without calling the
-// platform is never reached, and its suspender waits. Threads not started
-// through _beginthread are never suspended.
+// returns at once. Every entry point of the API (each function that
+// platform/include/platform/*.h declares) calls it as its first statement,
+// before it takes any lock, so a target stops within its next platform call
+// and never while holding a lock; the test
+// EntryPoints.EachBeginsWithASuspensionPoint (tests/layers/) reads every
+// definition and fails on one that does not. A target looping in program code
+// without calling the platform is never reached, and its suspender waits.
+// Threads not started through _beginthread are never suspended.
 void SuspensionPoint();
 
 // Marks the calling thread as blocked in a wait that counts as stopped (a

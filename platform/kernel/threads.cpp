@@ -79,7 +79,6 @@ Result<TID> Start(void (*start)(void*), void* argument) {
 }
 
 Status Suspend(TID tid) {
-    SuspensionPoint();
     if (tid == 0 || tid == kFirstThread) return Error::invalidThreadId;
 
     std::shared_ptr<ThreadRecord> record;
@@ -154,4 +153,7 @@ int _beginthread(void (*start)(void*), void* /*stack_bottom*/, unsigned /*stack_
     return tid.ok() ? int{*tid} : -1;
 }
 
-USHORT DosSuspendThread(TID tid) { return platform::kernel::ToCode(platform::kernel::Suspend(tid)); }
+USHORT DosSuspendThread(TID tid) {
+    platform::kernel::SuspensionPoint();
+    return platform::kernel::ToCode(platform::kernel::Suspend(tid));
+}

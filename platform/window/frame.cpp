@@ -17,7 +17,7 @@
 #include "window/classes.h"
 #include "window/control.h"
 #include "window/dispatch.h"
-#include "window/presence.h"
+#include "window/display_sync.h"
 #include "window/top_level.h"
 #include "window/window_table.h"
 

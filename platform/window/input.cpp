@@ -11,7 +11,7 @@
 #include "window/dispatch.h"
 #include "window/focus.h"
 #include "window/geometry.h"
-#include "window/presence.h"
+#include "window/display_sync.h"
 #include "window/queue.h"
 #include "window/top_level.h"
 #include "window/window_table.h"

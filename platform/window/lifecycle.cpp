@@ -2,7 +2,7 @@
 // window table's lock; every message (WM_CREATE, WM_DESTROY) is sent after
 // the lock is let go, so procedures may create, query and destroy windows.
 // The screen hears of each new window once its WM_CREATE has succeeded, and
-// of each removed tree once it is out of the table (presence.h). The C entry
+// of each removed tree once it is out of the table (display_sync.h). The C entry
 // points for creation and destruction are at the end.
 #include "window/lifecycle.h"
 
@@ -14,7 +14,7 @@
 #include "kernel/suspension.h"
 #include "window/classes.h"
 #include "window/dispatch.h"
-#include "window/presence.h"
+#include "window/display_sync.h"
 #include "window/queue.h"
 #include "window/top_level.h"
 #include "window/window_table.h"

@@ -150,7 +150,7 @@ HPS LendPresentationSpace(HWND hwnd) {
     const HAB hab = CurrentAnchor();
     const HDC hdc = platform::graphics::OpenWindowDC(hab, std::make_shared<SurfaceTarget>(hwnd));
     if (hdc == 0) return 0;
-    const HPS hps = GpiCreatePS(hab, hdc, nullptr, PU_PELS | GPIA_ASSOC);
+    const HPS hps = platform::graphics::CreatePS(hab, hdc);
     if (hps == 0) {
         platform::graphics::CloseWindowDC(hdc);
         return 0;
@@ -225,7 +225,7 @@ BOOL WinEndPaint(HPS hps) {
         }
     }
     if (borrowed != 0) {
-        GpiDestroyPS(hps);
+        platform::graphics::DestroyPS(hps);
         platform::graphics::CloseWindowDC(borrowed);
     }
     EndPaintPresents();

@@ -11,6 +11,7 @@
 #include "platform.h"
 #include "platform/host/automation.h"
 #include "platform/host/module.h"
+#include "support/pointer_file.h"
 
 namespace kelvo::test {
 namespace {
@@ -28,20 +29,8 @@ const MODULEDEF& MiniModule() {
     static const ACCEL keys[] = {{AF_VIRTUALKEY, VK_F3, 201}};
     static const ACCELTABLEDEF accel{850, 1, keys};
     // An 8 by 8 icon, black (AND 0) but for its transparent top half.
-    static const std::array<BYTE, 32 + 16 * 4> icon = [] {
-        std::array<BYTE, 32 + 16 * 4> b{};
-        b[0] = 'I';
-        b[1] = 'C';
-        b[2] = static_cast<BYTE>(b.size());
-        b[10] = 32;
-        b[14] = 12;
-        b[18] = 8;
-        b[20] = 16;
-        b[22] = 1;
-        b[24] = 1;
-        for (size_t row = 12; row < 16; ++row) b[32 + row * 4] = 0xFF;
-        return b;
-    }();
+    static const std::vector<uint8_t> icon =
+        PointerFile(8, 8, [](int, int y) { return PointerPel{.andBit = y >= 4}; });
     static const RESOURCEDEF resources[] = {
         {RT_MENU, 1, &menu, sizeof menu},
         {RT_ACCELTABLE, 1, &accel, sizeof accel},

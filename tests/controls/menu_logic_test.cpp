@@ -2,10 +2,9 @@
 // the navigator's keyboard and mouse paths, and accelerator matching.
 #include <gtest/gtest.h>
 
-#include "controls/accel/accel_table.h"
-#include "controls/menu/menu_layout.h"
-#include "controls/menu/menu_model.h"
-#include "controls/menu/menu_navigator.h"
+#include "controls/accelerators.h"
+#include "controls/menu_layout.h"
+#include "controls/menu_model.h"
 #include "menu_fixture.h"
 
 namespace kelvo::test {

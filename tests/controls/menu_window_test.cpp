@@ -3,9 +3,9 @@
 // which order, and what the pull-down shows.
 #include <gtest/gtest.h>
 
-#include "controls/menu/menu_layout.h"
-#include "controls/menu/menu_model.h"
-#include "controls/menu/menu_window.h"
+#include "controls/menu.h"
+#include "controls/menu_layout.h"
+#include "controls/menu_model.h"
 #include "frame_fixture.h"
 #include "window/control.h"
 

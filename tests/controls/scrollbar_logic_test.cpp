@@ -2,8 +2,8 @@
 // slider's position under a drag, mouse notifications and the key commands.
 #include <gtest/gtest.h>
 
-#include "controls/scrollbar/scrollbar_geometry.h"
-#include "controls/scrollbar/scrollbar_input.h"
+#include "controls/scrollbar.h"
+#include "controls/scrollbar_geometry.h"
 #include "platform.h"
 
 namespace kelvo::test {

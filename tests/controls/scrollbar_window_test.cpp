@@ -4,7 +4,7 @@
 // does (nothing) and shows (no slider).
 #include <gtest/gtest.h>
 
-#include "controls/scrollbar/scrollbar_geometry.h"
+#include "controls/scrollbar_geometry.h"
 #include "frame_fixture.h"
 #include "window/control.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/button/button_layout.h"
-#include "controls/static/static_layout.h"
+#include "controls/button.h"
+#include "controls/static.h"
 #include "dialogs/msgbox/message_box_layout.h"
 #include "platform.h"
 

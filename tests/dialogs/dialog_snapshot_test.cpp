@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "controls/control_support.h"
-#include "controls/static/static_layout.h"
+#include "controls/static.h"
 #include "dialog_fixture.h"
 #include "window/control.h"
 

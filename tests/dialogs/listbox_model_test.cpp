@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/listbox/listbox_layout.h"
-#include "controls/listbox/listbox_model.h"
+#include "controls/listbox_layout.h"
+#include "controls/listbox_model.h"
 #include "platform.h"
 
 namespace kelvo::test {

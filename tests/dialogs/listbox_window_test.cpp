@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "controls/control_support.h"
-#include "controls/listbox/listbox_layout.h"
-#include "controls/scrollbar/scrollbar_geometry.h"
+#include "controls/listbox_layout.h"
+#include "controls/scrollbar_geometry.h"
 #include "platform.h"
 #include "platform/host/automation.h"
 #include "platform/host/dialogs.h"

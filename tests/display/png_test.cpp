@@ -10,6 +10,7 @@
 #include "display/png_writer.h"
 #include "platform/host/png.h"
 #include "support-x11/screen.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace kelvo::test {
@@ -94,8 +95,7 @@ TEST(PngWriter, APaletteOrRgbRowsComeBackAsWritten) {
         std::string error;
         EXPECT_TRUE(platform::host::WritePng(out, picture, &error)) << name << ": " << error;
         ASSERT_EQ(std::fclose(out), 0);
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string bytes = ReadFile(path);
         ASSERT_GT(bytes.size(), 25u) << name;
         EXPECT_EQ(static_cast<unsigned char>(bytes[25]), colourType) << name;
         const std::optional<kelvo::test::Picture> read = kelvo::test::ReadPng(path, &error);

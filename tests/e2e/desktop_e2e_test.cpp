@@ -80,14 +80,14 @@ TEST_P(EveryDesktop, OpenDialogWalksIntoASubfolderAndThePictureIsShownCentred) {
     ASSERT_FALSE(dialog.empty());
     PressIn(dialog, {"Down", "Down", "Down", "Return"});
     PressIn(dialog, {"Tab", "Down", "Return"});
-    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("SUB/INNER.GIF"); })) << Title();
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + dir_.PathUnderC("SUB/INNER.GIF"); })) << Title();
     EXPECT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
     // The odd leftover goes right and bottom.
     const int left = (client_.width - 65) / 2, top = (client_.height - 41) / 2;
     EXPECT_TRUE(ShowsPicture(left, top, 65, 41, 0, 0));
     const auto pels = Client();
     ASSERT_TRUE(pels.has_value());
-    const uint32_t background = Colour(255).Packed();
+    const uint32_t background = BackgroundPel();
     EXPECT_EQ(pels->At(left - 1, top), background);
     EXPECT_EQ(pels->At(left + 65, top + 40), background);
     EXPECT_EQ(pels->At(left, top - 1), background);
@@ -162,16 +162,13 @@ protected:
 // then is maximised and restored; under i3 it starts tiled over the whole
 // screen, then floats at its own size.
 TEST_P(Maximising, TheFrameIsLaidOutAtTheScreensSizeAndAtItsOwn) {
-    Write("BIG.GIF", PictureFile(1200, 900));
+    dir_.Write("BIG.GIF", PictureFile(1200, 900));
     LaunchAndCloseAbout();
     ASSERT_FALSE(HasFatalFailure());
     const Rect first = Geometry(frame_);
     const Rect blank = client_;
-    const std::string dialog = OpenDialog({"F10", "f", "o"});
-    ASSERT_FALSE(dialog.empty());
-    PressIn(dialog, {"Tab", "b", "Return"});
-    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("BIG.GIF"); })) << Title();
-    ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
+    OpenThroughTheDialog("BIG.GIF", "b");
+    ASSERT_FALSE(HasFatalFailure());
 
     Rect now;
     if (Tiling()) {
@@ -247,7 +244,7 @@ protected:
 };
 
 TEST_P(DialogLooks, DialogsAreUndecoratedAndMessageBoxesHaveOnlyATitle) {
-    Write("NOTGIF.GIF", std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'});
+    dir_.Write("NOTGIF.GIF", std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'});
     Launch();
     ASSERT_FALSE(HasFatalFailure());
     tile_ = Geometry(frame_);

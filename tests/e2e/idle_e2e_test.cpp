@@ -29,8 +29,8 @@ long SleepsOf(pid_t pid) {
 }
 
 TEST_P(BothDesktops, TheIdleViewerDoesNotWakeInAnyState) {
-    Write("GOOD.GIF", PictureFile(64, 48));
-    Write("NOTGIF.GIF", std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'});
+    dir_.Write("GOOD.GIF", PictureFile(64, 48));
+    dir_.Write("NOTGIF.GIF", std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'});
     const auto wakeUps = [&](const char* state) {
         std::this_thread::sleep_for(300ms);  // what the last action asked for is done
         const long before = SleepsOf(viewer_->Pid());

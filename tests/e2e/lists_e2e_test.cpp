@@ -115,9 +115,9 @@ TEST_P(ListsE2eTest, TheWayBackOutOfAPathTooLongStaysOpen) {
     const std::string fits = "DEEP/" + std::string(200, 'X');
     const std::string tooLong = fits + "/" + std::string(60, 'Y');
     std::filesystem::create_directories(dir_.path() / tooLong / "INSIDE");
-    Write(fits + "/CAT.GIF", PictureFile(64, 48));
-    ASSERT_GT(PathOf(tooLong).size(), 3u + 255u);
-    ASSERT_LT(PathOf(fits).size(), 3u + 255u);
+    dir_.Write(fits + "/CAT.GIF", PictureFile(64, 48));
+    ASSERT_GT(dir_.PathUnderC(tooLong).size(), 3u + 255u);
+    ASSERT_LT(dir_.PathUnderC(fits).size(), 3u + 255u);
     // Launch starts the viewer in dir_: its own deepest folder instead.
     const std::filesystem::path start = dir_.path() / tooLong / "INSIDE";
     viewer_ = Viewer::Start(start, dir_.File("kelvo.log"));
@@ -138,7 +138,7 @@ TEST_P(ListsE2eTest, TheWayBackOutOfAPathTooLongStaysOpen) {
     PressIn(report, {"Return"});
     ASSERT_TRUE(WaitUntil([&] { return Dialog() == dialog && Shown().size() == 2; })) << "the report stays";
     PressIn(dialog, {"Tab", "c", "Return"});
-    const std::string path = PathOf(fits + "/CAT.GIF");
+    const std::string path = dir_.PathUnderC(fits + "/CAT.GIF");
     const std::string title = "KELVO - ..." + path.substr(path.size() - 68);
     EXPECT_TRUE(WaitUntil([&] { return Title() == title; })) << Title();
     EXPECT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
@@ -156,12 +156,12 @@ TEST_P(ListsE2eTest, NamesInOtherScriptsShowTheSamePelsAsHeadless) {
     const std::string swapped = "\xE6\x9C\xAC\xE6\x97\xA5.gif";            // 本日.gif
     std::filesystem::create_directories(dir_.path() / folder / subfolder);
     std::filesystem::create_directories(dir_.path() / "SUB" / folder / subfolder);
-    Write(folder + "/" + name, PictureFile(16, 16));
-    Write("SUB/" + folder + "/" + swapped, PictureFile(16, 16));
+    dir_.Write(folder + "/" + name, PictureFile(16, 16));
+    dir_.Write("SUB/" + folder + "/" + swapped, PictureFile(16, 16));
     for (const char* shaped : {"\xD8\xB5\xD9\x88\xD8\xB1\xD8\xA9 \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85.gif",  // صورة سلام.gif
                                "\xE0\xA4\x9A\xE0\xA4\xBF\xE0\xA4\xA4\xE0\xA5\x8D\xE0\xA4\xB0.gif"}) {  // चित्र.gif
-        Write(folder + "/" + shaped, PictureFile(16, 16));
-        Write("SUB/" + folder + "/" + shaped, PictureFile(16, 16));
+        dir_.Write(folder + "/" + shaped, PictureFile(16, 16));
+        dir_.Write("SUB/" + folder + "/" + shaped, PictureFile(16, 16));
     }
     const auto headless = [&](const std::string& relative) -> std::optional<Picture> {
         const std::string png = dir_.File("headless.png");

@@ -44,15 +44,15 @@ TEST_F(ViewerE2eTest, TheVerticalScrollBarsArrowScrollsALineAndItsTroughAPage) {
 }
 
 TEST_F(ViewerE2eTest, AFileThatIsNotGif87aIsReportedAndThePictureStays) {
-    Write("GOOD.GIF", PictureFile(64, 48));
+    dir_.Write("GOOD.GIF", PictureFile(64, 48));
     std::vector<uint8_t> notGif = PictureFile(64, 48);
     notGif[4] = '9';
-    Write("NOTGIF.GIF", notGif);
+    dir_.Write("NOTGIF.GIF", notGif);
     LaunchAndCloseAbout();
     ASSERT_FALSE(HasFatalFailure());
     std::string dialog = OpenDialog({"F10", "f", "o"});
     PressIn(dialog, {"Tab", "g", "Return"});
-    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("GOOD.GIF"); })) << Title();
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + dir_.PathUnderC("GOOD.GIF"); })) << Title();
     const int left = (client_.width - 64) / 2, top = (client_.height - 48) / 2;
     ASSERT_TRUE(ShowsPicture(left, top, 64, 48, 0, 0));
     ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
@@ -79,7 +79,7 @@ TEST_F(ViewerE2eTest, AFileThatIsNotGif87aIsReportedAndThePictureStays) {
               0);
     client_.width -= 101;
     client_.height -= 61;
-    EXPECT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("NOTGIF.GIF"); })) << Title();
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + dir_.PathUnderC("NOTGIF.GIF"); })) << Title();
     EXPECT_TRUE(ShowsPicture((client_.width - 64) / 2, (client_.height - 48) / 2, 64, 48, 0, 0));
 }
 
@@ -87,7 +87,7 @@ TEST_F(ViewerE2eTest, AFileThatIsNotGif87aIsReportedAndThePictureStays) {
 // the pull-down's first item, then a double click on the only file in the
 // file list: the white box right of the dialog's middle.
 TEST_F(ViewerE2eTest, TheMouseOpensAFileThroughTheMenuAndADoubleClickInTheFileList) {
-    Write("MOUSE.GIF", PictureFile(64, 48));
+    dir_.Write("MOUSE.GIF", PictureFile(64, 48));
     LaunchAndCloseAbout();
     ASSERT_FALSE(HasFatalFailure());
     const Rect f = Geometry(frame_);
@@ -117,7 +117,7 @@ TEST_F(ViewerE2eTest, TheMouseOpensAFileThroughTheMenuAndADoubleClickInTheFileLi
         return true;
     })) << "no file list in the Open dialog";
     ClickAt(list->left + 20, list->top + 7, 2);
-    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("MOUSE.GIF"); })) << Title();
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + dir_.PathUnderC("MOUSE.GIF"); })) << Title();
     EXPECT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
     EXPECT_TRUE(ShowsPicture((client_.width - 64) / 2, (client_.height - 48) / 2, 64, 48, 0, 0));
 }
@@ -125,13 +125,11 @@ TEST_F(ViewerE2eTest, TheMouseOpensAFileThroughTheMenuAndADoubleClickInTheFileLi
 // Growing the frame by odd amounts: the client gains them right and bottom,
 // and the picture moves to the new middle with the background around it.
 TEST_F(ViewerE2eTest, AGrownFrameShowsThePictureCentredInTheLargerClient) {
-    Write("GOOD.GIF", PictureFile(64, 48));
+    dir_.Write("GOOD.GIF", PictureFile(64, 48));
     LaunchAndCloseAbout();
     ASSERT_FALSE(HasFatalFailure());
-    const std::string dialog = OpenDialog({"F10", "f", "o"});
-    PressIn(dialog, {"Tab", "g", "Return"});
-    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("GOOD.GIF"); })) << Title();
-    ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
+    OpenThroughTheDialog("GOOD.GIF", "g");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(ShowsPicture((client_.width - 64) / 2, (client_.height - 48) / 2, 64, 48, 0, 0));
 
     const Rect f = Geometry(frame_);
@@ -144,7 +142,7 @@ TEST_F(ViewerE2eTest, AGrownFrameShowsThePictureCentredInTheLargerClient) {
     EXPECT_TRUE(ShowsPicture(left, top, 64, 48, 0, 0));
     const auto pels = Client();
     ASSERT_TRUE(pels.has_value());
-    const uint32_t background = Colour(255).Packed();
+    const uint32_t background = BackgroundPel();
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{
              {left - 1, top}, {left + 64, top + 47}, {left, top - 1}, {left + 63, top + 48},
              {client_.width - 1, client_.height - 1}, {(client_.width - 203 - 64) / 2, top}})
@@ -152,12 +150,12 @@ TEST_F(ViewerE2eTest, AGrownFrameShowsThePictureCentredInTheLargerClient) {
 }
 
 TEST_F(ViewerE2eTest, TheInformationDialogOpensOverAShownFileAndEnterClosesIt) {
-    Write("GOOD.GIF", PictureFile(64, 48));
+    dir_.Write("GOOD.GIF", PictureFile(64, 48));
     LaunchAndCloseAbout();
     ASSERT_FALSE(HasFatalFailure());
     const std::string open = OpenDialog({"F10", "f", "o"});
     PressIn(open, {"Tab", "g", "Return"});
-    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("GOOD.GIF"); })) << Title();
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + dir_.PathUnderC("GOOD.GIF"); })) << Title();
     ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
 
     const std::string info = OpenDialog({"F10", "i", "i"});
@@ -174,13 +172,13 @@ TEST_F(ViewerE2eTest, TheInformationDialogOpensOverAShownFileAndEnterClosesIt) {
 // shows holds U+FFFD for each, on one line.
 TEST_F(ViewerE2eTest, ControlCharactersInAFileNameShowAsReplacementsInTheNativeTitle) {
     const std::string name = "N\nT\tE\x1b" "D\x7f.GIF";
-    Write(name, PictureFile(16, 16));
+    dir_.Write(name, PictureFile(16, 16));
     LaunchAndCloseAbout();
     ASSERT_FALSE(HasFatalFailure());
     const std::string dialog = OpenDialog({"F10", "f", "o"});
     ASSERT_FALSE(dialog.empty());
     PressIn(dialog, {"Tab", "n", "Return"});
-    std::string shown = PathOf(name);
+    std::string shown = dir_.PathUnderC(name);
     for (const std::string control : {"\n", "\t", "\x1b", "\x7f"})
         shown.replace(shown.find(control), 1, "\xEF\xBF\xBD");
     std::string title;

@@ -29,39 +29,18 @@
 #include "support-x11/real_display.h"
 #include "support-x11/screen.h"
 #include "support-x11/spawn.h"
+#include "support/files.h"
 #include "support/gif_writer.h"
 #include "support/picture.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
+#include "support/test_picture.h"
 
 namespace kelvo::test {
 
 using namespace std::chrono_literals;
 
 inline constexpr auto kWait = 15s;
-
-// Pel (x, y from the top) has the index (7x + 13y) mod 255, each index a
-// colour of its own; index 255, the screen background, no pel has.
-inline Rgb Colour(int index) {
-    if (index == 255) return {1, 2, 3};
-    return {uint8_t(index), uint8_t(255 - index), uint8_t((index * 37) % 256)};
-}
-inline uint32_t PicturePel(int x, int y) { return Colour((7 * x + 13 * y) % 255).Packed(); }
-
-inline std::vector<uint8_t> PictureFile(int width, int height) {
-    std::vector<Rgb> map;
-    for (int i = 0; i < 256; ++i) map.push_back(Colour(i));
-    std::vector<uint8_t> indices;
-    indices.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) indices.push_back(static_cast<uint8_t>((7 * x + 13 * y) % 255));
-    GifWriter gif;
-    gif.Header(static_cast<uint16_t>(width), static_cast<uint16_t>(height), map, 255)
-        .Image({.width = static_cast<uint16_t>(width), .height = static_cast<uint16_t>(height)})
-        .Pixels(8, indices)
-        .Trailer();
-    return gif.Bytes();
-}
 
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kWait) {
     return PollUntil(done, timeout, 50ms);
@@ -78,6 +57,22 @@ inline std::vector<int> Samples(int n) {
 struct Rect {
     int left = 0, top = 0, width = 0, height = 0;
 };
+
+// A window's absolute place and size from what `xwininfo -id` says of it.
+inline Rect PlaceFromXwininfo(const std::string& report) {
+    Rect r;
+    for (const auto& line : NonEmptyLines(report)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string key = line.substr(0, colon);
+        const int value = std::atoi(line.c_str() + colon + 1);
+        if (key.find("Absolute upper-left X") != std::string::npos) r.left = value;
+        if (key.find("Absolute upper-left Y") != std::string::npos) r.top = value;
+        if (key == "  Width") r.width = value;
+        if (key == "  Height") r.height = value;
+    }
+    return r;
+}
 
 // The viewer as a child process; killed by its PID if the test ends while it
 // still runs, and sent SIGTERM if the test process itself dies. `argv` is the
@@ -146,7 +141,7 @@ protected:
             if (manager_ == nullptr) KELVO_NO_REAL_DISPLAY("no window manager for the desktop tests: " << why);
         }
         std::filesystem::create_directory(dir_.path() / "SUB");
-        ASSERT_TRUE(SaveBytes(dir_.File("SUB/INNER.GIF"), PictureFile(65, 41)));
+        dir_.Write("SUB/INNER.GIF", PictureFile(65, 41));
     }
 
     void TearDown() override {
@@ -158,10 +153,6 @@ protected:
                       << (status ? "had ended, wait status " + std::to_string(*status) : std::string("still ran"))
                       << "; its log:\n" << Log() << std::endl;
         }
-    }
-
-    void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        ASSERT_TRUE(SaveBytes(dir_.File(name), bytes));
     }
 
     // Starts the viewer and waits for its frame and the About dialog.
@@ -207,12 +198,6 @@ protected:
         RunX11Tool({"xdotool", "getwindowname", frame_}, &out);
         return out;
     }
-    std::string PathOf(const std::string& relative) const {
-        std::string path = "C:" + dir_.File(relative);
-        for (char& c : path)
-            if (c == '/') c = '\\';
-        return path;
-    }
 
     // Mouse button 1 at a place on the screen, clicked `times` times in a row.
     static void ClickAt(int x, int y, int times = 1) {
@@ -247,17 +232,24 @@ protected:
         return dialog;
     }
 
+    // Opens the file through the Open dialog (Tab to the file list, the key
+    // of its first letter, Enter) and waits for its title with the dialog gone.
+    void OpenThroughTheDialog(const std::string& name, const std::string& key) {
+        const std::string dialog = OpenDialog({"F10", "f", "o"});
+        ASSERT_FALSE(dialog.empty());
+        PressIn(dialog, {"Tab", key, "Return"});
+        ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + dir_.PathUnderC(name); })) << Title();
+        ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
+    }
+
     // Opens a 1200 x 900 picture, larger than the client, which then shows its
     // top-left corner.
     void ShowLargePicture() {
-        Write("BIG.GIF", PictureFile(1200, 900));
+        dir_.Write("BIG.GIF", PictureFile(1200, 900));
         LaunchAndCloseAbout();
         ASSERT_FALSE(HasFatalFailure());
-        const std::string dialog = OpenDialog({"F10", "f", "o"});
-        ASSERT_FALSE(dialog.empty());
-        PressIn(dialog, {"Tab", "b", "Return"});
-        ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("BIG.GIF"); })) << Title();
-        ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
+        OpenThroughTheDialog("BIG.GIF", "b");
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(ShowsPicture(0, 0, client_.width, client_.height, 0, 0));
     }
 
@@ -266,18 +258,7 @@ protected:
     Rect Geometry(const std::string& window) const {
         std::string out;
         RunX11Tool({"xwininfo", "-id", window}, &out);
-        Rect r;
-        for (const auto& line : NonEmptyLines(out)) {
-            const size_t colon = line.find(':');
-            if (colon == std::string::npos) continue;
-            const std::string key = line.substr(0, colon);
-            const int value = std::atoi(line.c_str() + colon + 1);
-            if (key.find("Absolute upper-left X") != std::string::npos) r.left = value;
-            if (key.find("Absolute upper-left Y") != std::string::npos) r.top = value;
-            if (key == "  Width") r.width = value;
-            if (key == "  Height") r.height = value;
-        }
-        return r;
+        return PlaceFromXwininfo(out);
     }
 
     // The client is the white (erase colour) area of the frame before any
@@ -346,12 +327,7 @@ protected:
             ASSERT_TRUE(Outside().RequestClose(window));
     }
 
-    std::string Log() const {
-        std::ifstream in(dir_.File("kelvo.log"));
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Log() const { return ReadFile(dir_.File("kelvo.log")); }
 
     const std::optional<Manager> desktop_;
     const bool managed_ = false;

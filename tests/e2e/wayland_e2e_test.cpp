@@ -37,7 +37,7 @@ protected:
         ASSERT_EQ(RunX11Tool({"xdotool", "mousemove", std::to_string(kScreenWidth - 2),
                               std::to_string(kScreenHeight - 2), "windowfocus", "--sync", found[1].str()}),
                   0);
-        ASSERT_TRUE(SaveBytes(dir_.File("PIC.GIF"), PictureFile(65, 41)));
+        dir_.Write("PIC.GIF", PictureFile(65, 41));
     }
 
     void TearDown() override {
@@ -81,15 +81,7 @@ protected:
     Rect Geometry(const std::string& window) const {
         std::string out;
         OnXwayland({"xwininfo", "-id", window}, &out);
-        Rect r;
-        for (const auto& line : NonEmptyLines(out)) {
-            const size_t colon = line.find(':');
-            if (colon == std::string::npos) continue;
-            const int value = std::atoi(line.c_str() + colon + 1);
-            if (line.find("Absolute upper-left X") != std::string::npos) r.left = value;
-            if (line.find("Absolute upper-left Y") != std::string::npos) r.top = value;
-        }
-        return r;
+        return PlaceFromXwininfo(out);
     }
     std::string Title() const {
         std::string out;
@@ -121,18 +113,7 @@ protected:
         return false;
     }
 
-    std::string Log() const {
-        std::ifstream in(dir_.File("kelvo.log"));
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::string PathOf(const std::string& relative) const {
-        std::string path = "C:" + dir_.File(relative);
-        for (char& c : path)
-            if (c == '/') c = '\\';
-        return path;
-    }
+    std::string Log() const { return ReadFile(dir_.File("kelvo.log")); }
 
     TempDir dir_;
     std::unique_ptr<Xvfb> xvfb_;
@@ -183,7 +164,7 @@ TEST_P(WaylandDesktop, OpensAPictureByKeyboardAndEndsWithF3) {
     })) << "no Open dialog";
 
     Type({"Tab", "p", "Return"});
-    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + PathOf("PIC.GIF"); })) << Title();
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "KELVO - " + dir_.PathUnderC("PIC.GIF"); })) << Title();
     ASSERT_TRUE(WaitUntil([&] { return Shown().size() == 1; })) << "the Open dialog stays";
     EXPECT_TRUE(WaitUntil([&] { return FrameShowsPicture(); })) << "the frame does not show the picture";
 

@@ -293,5 +293,53 @@ TEST_F(HeaderTest, BytesPastTheBufferComeFromASecondRead) {
     platform::host::SetReadObserver(nullptr);
 }
 
+// GetBytes hands over a run as GetByte does byte by byte: the same bytes, the
+// same reads, and at the end of the file one report and the count delivered.
+TEST_F(HeaderTest, RunsOfBytesComeAsGetByteDeliversThem) {
+    std::vector<BYTE> bytes = Header(0x00, 0);
+    for (int i = 0; i < 5000; ++i) bytes.push_back(static_cast<BYTE>(i * 7 + 3));
+    UseFile(bytes);
+    const SHORT runs[] = {0, 1, 255, 300, 4096, 4096};
+    for (const USHORT readLimit : {USHORT{13}, USHORT{0}}) {
+        struct Way {
+            std::vector<BYTE> bytes;
+            std::vector<USHORT> reads;
+            std::vector<SHORT> counts;
+            size_t reports = 0;
+        } byByte, byRun;
+        for (Way* way : {&byByte, &byRun}) {
+            platform::host::SetReadLimit(readLimit);
+            platform::host::SetReadObserver([way](HFILE, USHORT, USHORT count) { way->reads.push_back(count); });
+            platform::host::ClearReports();
+            ASSERT_EQ(ProcessHeader(0), 1);
+            for (const SHORT cRun : runs) {
+                std::vector<BYTE> run(static_cast<size_t>(cRun));
+                SHORT cDone = 0;
+                if (way == &byRun) {
+                    cDone = GetBytes(0, run.data(), cRun);
+                } else {
+                    for (SHORT sByte; cDone < cRun && (sByte = GetByte(0)) != -1; ++cDone) run[cDone] = (BYTE)sByte;
+                }
+                way->counts.push_back(cDone);
+                way->bytes.insert(way->bytes.end(), run.begin(), run.begin() + cDone);
+            }
+            way->reports = platform::host::Reports().size();
+            DosClose(hFile);
+            hFile = 0;
+            DosFreeSeg(selBitmapInfo);
+            selBitmapInfo = 0;
+        }
+        platform::host::SetReadObserver(nullptr);
+        platform::host::SetReadLimit(0);
+        EXPECT_EQ(byRun.bytes, std::vector<BYTE>(bytes.begin() + 13, bytes.end()));
+        EXPECT_EQ(byRun.bytes, byByte.bytes);
+        EXPECT_EQ(byRun.reads, byByte.reads);
+        EXPECT_EQ(byRun.counts, (std::vector<SHORT>{0, 1, 255, 300, 4096, 348}));
+        EXPECT_EQ(byRun.counts, byByte.counts);
+        EXPECT_EQ(byRun.reports, 1u) << "the end of the file, once";
+        EXPECT_EQ(byRun.reports, byByte.reports);
+    }
+}
+
 }  // namespace
 }  // namespace kelvo::test

@@ -15,6 +15,8 @@
 #include "kelvo.h"
 #include "platform/host/kernel.h"
 #include "platform/host/window.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 #include "tests/gif/lzw_fakes.h"
 
 namespace kelvo::test {
@@ -216,11 +218,9 @@ TEST_F(LzwTest, FullTableGoesOnDecodingAtTwelveBits) {
     const int height = static_cast<int>((expected.size() + width - 1) / width);
     ASSERT_LE(raster.size(), sizeof DiskInputBuffer * 2);
     // Larger than the input buffer: go through a file.
-    char path[] = "/tmp/kelvo-lzw-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, raster.data(), raster.size()), static_cast<ssize_t>(raster.size()));
-    close(fd);
+    const TempDir dir;
+    const std::string path = dir.File("raster");
+    ASSERT_TRUE(SaveBytes(path, raster));
     Feed(width, height, {});
     USHORT action = 0;
     ASSERT_EQ(DosOpen(platform::host::ProgramPath(path)->c_str(), &hFile, &action, 0, FILE_NORMAL, FILE_OPEN, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYREADWRITE, 0), NO_ERROR);
@@ -228,7 +228,6 @@ TEST_F(LzwTest, FullTableGoesOnDecodingAtTwelveBits) {
 
     EXPECT_EQ(DecodeImage(0), 1);
     DosClose(hFile);
-    unlink(path);
     std::vector<BYTE> pels = DecodedPels(width);
     pels.resize(expected.size());
     EXPECT_EQ(pels, expected);

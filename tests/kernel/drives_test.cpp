@@ -49,7 +49,7 @@ TEST_F(Drives, OnlyDriveCExists) {
 
 TEST_F(Drives, ChangeDirectoryRoundTrip) {
     MakeDir("GIFS/OLD");
-    ASSERT_EQ(DosChDir(Dos("GIFS").c_str(), 0), NO_ERROR);
+    ASSERT_EQ(DosChDir(PathUnderC("GIFS").c_str(), 0), NO_ERROR);
     EXPECT_EQ(std::filesystem::current_path(), Host("GIFS"));
     EXPECT_EQ(CurrentDirText(), DirText("GIFS"));
     EXPECT_EQ(CurrentDirText(3), DirText("GIFS"));
@@ -79,7 +79,7 @@ TEST_F(Drives, RootIsEmptyAndDotDotStaysThere) {
 }
 
 TEST_F(Drives, DirectoryTextThatDoesNotFitOverflowsWithinTheBuffer) {
-    ASSERT_EQ(DosChDir(Dos().c_str(), 0), NO_ERROR);
+    ASSERT_EQ(DosChDir(PathUnderC().c_str(), 0), NO_ERROR);
     const std::string text = DirText();
     const USHORT needed = static_cast<USHORT>(text.size() + 1);
 
@@ -139,11 +139,11 @@ TEST_F(Drives, ADirectoryThatCouldNotBeNamedOrSearchedIsNotEntered) {
     MakeDir(over + "/INSIDE");
     MakeDir("LOCKED");
     MakeDir("OPEN");
-    ASSERT_EQ(DosChDir(Dos().c_str(), 0), NO_ERROR);
+    ASSERT_EQ(DosChDir(PathUnderC().c_str(), 0), NO_ERROR);
     ASSERT_EQ(DosChDir(fits.c_str(), 0), NO_ERROR);
     EXPECT_EQ(CurrentDirText().size(), 255u);
     ASSERT_EQ(DosChDir("..", 0), NO_ERROR);
-    for (const std::string& name : {over, Dos(over), Dos(over + "/INSIDE")}) {
+    for (const std::string& name : {over, PathUnderC(over), PathUnderC(over + "/INSIDE")}) {
         EXPECT_EQ(DosChDir(name.c_str(), 0), ERROR_FILENAME_EXCED_RANGE) << name;
         EXPECT_EQ(CurrentDirText(), DirText());
     }

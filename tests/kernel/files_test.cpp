@@ -51,7 +51,7 @@ TEST_F(Files, ReadsDeliverUpToTheCountThenZeroAtTheEnd) {
 
     HFILE handle = 0;
     USHORT action = 0;
-    ASSERT_EQ(DosOpen(Dos("CAT.GIF").c_str(), &handle, &action, 0, FILE_NORMAL, FILE_OPEN, kProgramMode, 0), NO_ERROR);
+    ASSERT_EQ(DosOpen(PathUnderC("CAT.GIF").c_str(), &handle, &action, 0, FILE_NORMAL, FILE_OPEN, kProgramMode, 0), NO_ERROR);
     EXPECT_NE(handle, 0);
     EXPECT_EQ(action, FILE_EXISTED);
     EXPECT_EQ(platform::host::OpenFileCount(), 1u);
@@ -84,7 +84,7 @@ TEST_F(Files, ReadsCutShortByTheHostDeliverEveryByteInTurn) {
     MakeFile("CAT.GIF", content);
     platform::host::SetReadLimit(787);
     HFILE handle = 0;
-    ASSERT_EQ(Open(Dos("CAT.GIF"), handle), NO_ERROR);
+    ASSERT_EQ(Open(PathUnderC("CAT.GIF"), handle), NO_ERROR);
     std::string got;
     std::vector<USHORT> counts;
     char buffer[4096];
@@ -101,7 +101,7 @@ TEST_F(Files, ReadsCutShortByTheHostDeliverEveryByteInTurn) {
 TEST_F(Files, SmallReadsKeepTheirPlace) {
     MakeFile("A", "GIF87a\x40\x01");
     HFILE handle = 0;
-    ASSERT_EQ(Open(Dos("A"), handle), NO_ERROR);
+    ASSERT_EQ(Open(PathUnderC("A"), handle), NO_ERROR);
     char buffer[6] = {};
     USHORT actual = 0;
     ASSERT_EQ(DosRead(handle, buffer, 6, &actual), NO_ERROR);
@@ -119,12 +119,12 @@ TEST_F(Files, DenyReadWriteRefusesASecondOpenUntilClosed) {
         SCOPED_TRACE(secondMode);
         HFILE first = 0;
         HFILE second = 0;
-        ASSERT_EQ(Open(Dos("CAT.GIF"), first), NO_ERROR);
-        EXPECT_EQ(Open(Dos("CAT.GIF"), second, secondMode), ERROR_SHARING_VIOLATION);
+        ASSERT_EQ(Open(PathUnderC("CAT.GIF"), first), NO_ERROR);
+        EXPECT_EQ(Open(PathUnderC("CAT.GIF"), second, secondMode), ERROR_SHARING_VIOLATION);
         EXPECT_EQ(second, 0);
         EXPECT_EQ(platform::host::OpenFileCount(), 1u);
         ASSERT_EQ(DosClose(first), NO_ERROR);
-        ASSERT_EQ(Open(Dos("CAT.GIF"), second, secondMode), NO_ERROR);
+        ASSERT_EQ(Open(PathUnderC("CAT.GIF"), second, secondMode), NO_ERROR);
         ASSERT_EQ(DosClose(second), NO_ERROR);
     }
 }
@@ -135,9 +135,9 @@ TEST_F(Files, DenyNoneOpensShareButExcludeDenyReadWrite) {
     HFILE a = 0;
     HFILE b = 0;
     HFILE c = 0;
-    ASSERT_EQ(Open(Dos("CAT.GIF"), a, shared), NO_ERROR);
-    ASSERT_EQ(Open(Dos("CAT.GIF"), b, shared), NO_ERROR);
-    EXPECT_EQ(Open(Dos("CAT.GIF"), c), ERROR_SHARING_VIOLATION);
+    ASSERT_EQ(Open(PathUnderC("CAT.GIF"), a, shared), NO_ERROR);
+    ASSERT_EQ(Open(PathUnderC("CAT.GIF"), b, shared), NO_ERROR);
+    EXPECT_EQ(Open(PathUnderC("CAT.GIF"), c), ERROR_SHARING_VIOLATION);
     DosClose(a);
     DosClose(b);
 }
@@ -149,12 +149,12 @@ TEST_F(Files, OnlyRegularFilesOpenAndNothingBlocks) {
     MakeFifo("PIPE.GIF");
     MakeLink("PIPE.GIF", "LINK.GIF");
     const std::vector<std::tuple<std::string, USHORT>> cases = {
-        {Dos("PIPE.GIF"), ERROR_NOT_REGULAR_FILE},
-        {Dos("LINK.GIF"), ERROR_NOT_REGULAR_FILE},
+        {PathUnderC("PIPE.GIF"), ERROR_NOT_REGULAR_FILE},
+        {PathUnderC("LINK.GIF"), ERROR_NOT_REGULAR_FILE},
         {"C:\\dev\\null", ERROR_NOT_REGULAR_FILE},
-        {Dos("GIFS"), ERROR_ACCESS_DENIED},
-        {Dos("MISSING.GIF"), ERROR_FILE_NOT_FOUND},
-        {Dos("MISSING\\CAT.GIF"), ERROR_FILE_NOT_FOUND},
+        {PathUnderC("GIFS"), ERROR_ACCESS_DENIED},
+        {PathUnderC("MISSING.GIF"), ERROR_FILE_NOT_FOUND},
+        {PathUnderC("MISSING\\CAT.GIF"), ERROR_FILE_NOT_FOUND},
         {"D:\\CAT.GIF", ERROR_INVALID_DRIVE},
         {"", ERROR_INVALID_NAME},
     };
@@ -173,15 +173,15 @@ TEST_F(Files, NamesMapThroughDriveCAndTheCurrentDirectory) {
     MakeFile("GIFS/\xC3\xA9t\xC3\xA9.gif", "ete");
     std::filesystem::current_path(Host(""));
 
-    std::string lowerDrive = Dos("GIFS\\CAT.GIF");
+    std::string lowerDrive = PathUnderC("GIFS\\CAT.GIF");
     lowerDrive[0] = 'c';
     const std::vector<std::tuple<std::string, USHORT>> cases = {
-        {Dos("GIFS\\CAT.GIF"), NO_ERROR},
+        {PathUnderC("GIFS\\CAT.GIF"), NO_ERROR},
         {lowerDrive, NO_ERROR},
-        {Dos("GIFS/CAT.GIF"), NO_ERROR},
+        {PathUnderC("GIFS/CAT.GIF"), NO_ERROR},
         {"GIFS\\CAT.GIF", NO_ERROR},
         {"C:GIFS\\CAT.GIF", ERROR_FILE_NOT_FOUND},  // the folder "C:GIFS", which is not there
-        {Dos("GIFS").substr(2) + "\\CAT.GIF", NO_ERROR},
+        {PathUnderC("GIFS").substr(2) + "\\CAT.GIF", NO_ERROR},
         {"GIFS\\\xC3\xA9t\xC3\xA9.gif", NO_ERROR},
         {"GIFS\\cat.gif", ERROR_FILE_NOT_FOUND},
         {"E:\\GIFS\\CAT.GIF", ERROR_INVALID_DRIVE},
@@ -210,7 +210,7 @@ TEST_F(Files, OnlyOpeningAnExistingFileReadOnlyIsAccepted) {
     for (const auto& [flags, mode] : cases) {
         SCOPED_TRACE(testing::Message() << flags << " " << mode);
         HFILE handle = 0;
-        EXPECT_EQ(Open(Dos("CAT.GIF"), handle, mode, flags), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(Open(PathUnderC("CAT.GIF"), handle, mode, flags), ERROR_INVALID_PARAMETER);
     }
     EXPECT_EQ(platform::host::OpenFileCount(), 0u);
 }
@@ -218,7 +218,7 @@ TEST_F(Files, OnlyOpeningAnExistingFileReadOnlyIsAccepted) {
 TEST_F(Files, StaleAndUnknownHandlesFailCleanly) {
     MakeFile("CAT.GIF", "abc");
     HFILE handle = 0;
-    ASSERT_EQ(Open(Dos("CAT.GIF"), handle), NO_ERROR);
+    ASSERT_EQ(Open(PathUnderC("CAT.GIF"), handle), NO_ERROR);
     char buffer[4];
     USHORT actual = 0;
     EXPECT_EQ(DosRead(handle, buffer, 4, nullptr), ERROR_INVALID_PARAMETER);
@@ -234,7 +234,7 @@ TEST_F(Files, StaleAndUnknownHandlesFailCleanly) {
 
     // The next open gets a new handle, so the stale one stays stale.
     HFILE next = 0;
-    ASSERT_EQ(Open(Dos("CAT.GIF"), next), NO_ERROR);
+    ASSERT_EQ(Open(PathUnderC("CAT.GIF"), next), NO_ERROR);
     EXPECT_NE(next, handle);
     EXPECT_EQ(DosRead(handle, buffer, 4, &actual), ERROR_INVALID_HANDLE);
     DosClose(next);

@@ -6,44 +6,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 namespace kelvo::test {
 
 class KernelTree : public ::testing::Test {
 protected:
-    void SetUp() override {
-        original_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvo-kernel-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        // The canonical form, since the current directory is reported that way.
-        root_ = std::filesystem::canonical(pattern);
-    }
+    void SetUp() override { original_ = std::filesystem::current_path(); }
+    void TearDown() override { std::filesystem::current_path(original_); }
 
-    void TearDown() override {
-        std::filesystem::current_path(original_);
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
+    std::filesystem::path Host(const std::string& relative) const { return root_.path() / relative; }
 
-    std::filesystem::path Host(const std::string& relative) const { return root_ / relative; }
-
-    // "C:\tmp\kelvo-kernel-abc\relative", with backslashes throughout.
-    std::string Dos(const std::string& relative = "") const {
-        std::string text = "C:" + (relative.empty() ? root_ : root_ / relative).string();
-        for (char& c : text) {
-            if (c == '/') c = '\\';
-        }
-        return text;
-    }
+    // "C:\tmp\kelvo-test-abc\relative", with backslashes throughout.
+    std::string PathUnderC(const std::string& relative = "") const { return root_.PathUnderC(relative); }
 
     // The root's current-directory text: no drive, no leading backslash.
-    std::string DirText(const std::string& relative = "") const { return Dos(relative).substr(3); }
+    std::string DirText(const std::string& relative = "") const { return PathUnderC(relative).substr(3); }
 
     void MakeFile(const std::string& relative, const std::string& content = "") const {
         std::ofstream(Host(relative), std::ios::binary) << content;
@@ -56,7 +40,7 @@ protected:
 
 private:
     std::filesystem::path original_;
-    std::filesystem::path root_;
+    TempDir root_;
 };
 
 }  // namespace kelvo::test

@@ -73,8 +73,8 @@ protected:
 TEST_F(Search, PlainFilesMatchCaseInsensitively) {
     const std::vector<Found> expected = {
         {"CAT.GIF", FILE_NORMAL, 5}, {"dog.gif", FILE_NORMAL, 1}, {"link.gif", FILE_NORMAL, 5}};
-    EXPECT_EQ(FindAll(Dos("*.GIF"), FILE_NORMAL), expected);
-    EXPECT_EQ(FindAll(Dos("*.gif"), FILE_NORMAL), expected);
+    EXPECT_EQ(FindAll(PathUnderC("*.GIF"), FILE_NORMAL), expected);
+    EXPECT_EQ(FindAll(PathUnderC("*.gif"), FILE_NORMAL), expected);
 }
 
 TEST_F(Search, DirectoryAttributeAddsDirectoriesButNoDotEntries) {
@@ -83,8 +83,8 @@ TEST_F(Search, DirectoryAttributeAddsDirectoriesButNoDotEntries) {
         {"dirlink", FILE_DIRECTORY, 0},    {"dog.gif", FILE_NORMAL, 1}, {"link.gif", FILE_NORMAL, 5},
         {"notes.txt", FILE_NORMAL, 0},     {"sub", FILE_DIRECTORY, 0},
     };
-    EXPECT_EQ(FindAll(Dos("*"), FILE_DIRECTORY), expected);
-    EXPECT_EQ(Names(FindAll(Dos("*"), FILE_NORMAL)),
+    EXPECT_EQ(FindAll(PathUnderC("*"), FILE_DIRECTORY), expected);
+    EXPECT_EQ(Names(FindAll(PathUnderC("*"), FILE_NORMAL)),
               (std::vector<std::string>{"CAT.GIF", "dog.gif", "link.gif", "notes.txt"}));
 }
 
@@ -109,7 +109,7 @@ TEST_F(Search, WildcardsAgainstTheLastComponent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
-        EXPECT_EQ(Names(FindAll(Dos(c.pattern), FILE_DIRECTORY)), c.names);
+        EXPECT_EQ(Names(FindAll(PathUnderC(c.pattern), FILE_DIRECTORY)), c.names);
     }
 }
 
@@ -132,20 +132,20 @@ TEST_F(Search, RootHasNeitherDotNorDotDot) {
     }
     EXPECT_TRUE(FindAll("C:\\..", FILE_DIRECTORY).empty());
     // A tree just below the root still has its "..".
-    EXPECT_EQ(Names(FindAll(Dos("sub\\*"), FILE_DIRECTORY)), (std::vector<std::string>{".."}));
+    EXPECT_EQ(Names(FindAll(PathUnderC("sub\\*"), FILE_DIRECTORY)), (std::vector<std::string>{".."}));
 }
 
 TEST_F(Search, LongNamesComeBackWhole) {
     const std::string longName = std::string(251, 'n') + ".GIF";
     MakeFile(longName, "abc");
-    const std::vector<Found> found = FindAll(Dos("n*.GIF"), FILE_NORMAL);
+    const std::vector<Found> found = FindAll(PathUnderC("n*.GIF"), FILE_NORMAL);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].name, longName);
 
     FILEFINDBUF buffer;
     HDIR hdir = HDIR_CREATE;
     USHORT count = 1;
-    ASSERT_EQ(DosFindFirst(Dos("n*").c_str(), &hdir, FILE_NORMAL, &buffer, sizeof buffer, &count, 0), NO_ERROR);
+    ASSERT_EQ(DosFindFirst(PathUnderC("n*").c_str(), &hdir, FILE_NORMAL, &buffer, sizeof buffer, &count, 0), NO_ERROR);
     EXPECT_EQ(buffer.cchName, 255);
     EXPECT_EQ(buffer.achName[255], '\0');
     DosFindClose(hdir);
@@ -169,7 +169,7 @@ TEST_F(Search, CountIsHonouredAsFarAsTheBufferHolds) {
         SCOPED_TRACE(testing::Message() << c.asked << " " << c.bufferBytes);
         HDIR hdir = HDIR_CREATE;
         USHORT count = c.asked;
-        ASSERT_EQ(DosFindFirst(Dos("*").c_str(), &hdir, FILE_DIRECTORY, buffers, c.bufferBytes, &count, 0), NO_ERROR);
+        ASSERT_EQ(DosFindFirst(PathUnderC("*").c_str(), &hdir, FILE_DIRECTORY, buffers, c.bufferBytes, &count, 0), NO_ERROR);
         EXPECT_EQ(count, c.expected);
         EXPECT_STREQ(buffers[0].achName, "..");
         if (c.expected > 1) {
@@ -193,12 +193,12 @@ TEST_F(Search, BufferTooSmallForOneEntryOverflows) {
     FILEFINDBUF buffer;
     HDIR hdir = HDIR_CREATE;
     USHORT count = 500;
-    EXPECT_EQ(DosFindFirst(Dos("*").c_str(), &hdir, FILE_DIRECTORY, &buffer, sizeof buffer - 1, &count, 0),
+    EXPECT_EQ(DosFindFirst(PathUnderC("*").c_str(), &hdir, FILE_DIRECTORY, &buffer, sizeof buffer - 1, &count, 0),
               ERROR_BUFFER_OVERFLOW);
     EXPECT_EQ(count, 0);
 
     count = 1;
-    ASSERT_EQ(DosFindFirst(Dos("*").c_str(), &hdir, FILE_DIRECTORY, &buffer, sizeof buffer, &count, 0), NO_ERROR);
+    ASSERT_EQ(DosFindFirst(PathUnderC("*").c_str(), &hdir, FILE_DIRECTORY, &buffer, sizeof buffer, &count, 0), NO_ERROR);
     count = 1;
     EXPECT_EQ(DosFindNext(hdir, &buffer, 36, &count), ERROR_BUFFER_OVERFLOW);
     EXPECT_EQ(count, 0);
@@ -215,11 +215,11 @@ TEST_F(Search, FailedSearchLeavesNoHandleOpen) {
         USHORT expected;
     };
     const Case cases[] = {
-        {Dos("*.BMP"), ERROR_NO_MORE_FILES},
-        {Dos("pipe.gif"), ERROR_NO_MORE_FILES},
-        {Dos("dangling.gif"), ERROR_NO_MORE_FILES},
-        {Dos("missing\\*"), ERROR_PATH_NOT_FOUND},
-        {Dos("CAT.GIF\\*"), ERROR_PATH_NOT_FOUND},
+        {PathUnderC("*.BMP"), ERROR_NO_MORE_FILES},
+        {PathUnderC("pipe.gif"), ERROR_NO_MORE_FILES},
+        {PathUnderC("dangling.gif"), ERROR_NO_MORE_FILES},
+        {PathUnderC("missing\\*"), ERROR_PATH_NOT_FOUND},
+        {PathUnderC("CAT.GIF\\*"), ERROR_PATH_NOT_FOUND},
         {"D:\\*", ERROR_INVALID_DRIVE},
     };
     for (const Case& c : cases) {
@@ -241,7 +241,7 @@ TEST_F(Search, HandlesRunOutCleanlyAndComeBackAfterClose) {
     for (;;) {
         HDIR hdir = HDIR_CREATE;
         USHORT count = 1;
-        const USHORT rc = DosFindFirst(Dos("*").c_str(), &hdir, FILE_DIRECTORY, &buffer, sizeof buffer, &count, 0);
+        const USHORT rc = DosFindFirst(PathUnderC("*").c_str(), &hdir, FILE_DIRECTORY, &buffer, sizeof buffer, &count, 0);
         if (rc != NO_ERROR) {
             EXPECT_EQ(rc, ERROR_NO_MORE_SEARCH_HANDLES);
             EXPECT_EQ(hdir, HDIR_CREATE);
@@ -257,7 +257,7 @@ TEST_F(Search, HandlesRunOutCleanlyAndComeBackAfterClose) {
     open.pop_back();
     HDIR hdir = HDIR_CREATE;
     USHORT count = 1;
-    ASSERT_EQ(DosFindFirst(Dos("*").c_str(), &hdir, FILE_DIRECTORY, &buffer, sizeof buffer, &count, 0), NO_ERROR);
+    ASSERT_EQ(DosFindFirst(PathUnderC("*").c_str(), &hdir, FILE_DIRECTORY, &buffer, sizeof buffer, &count, 0), NO_ERROR);
     open.push_back(hdir);
     for (HDIR h : open) EXPECT_EQ(DosFindClose(h), NO_ERROR);
 }
@@ -266,15 +266,15 @@ TEST_F(Search, RestartingAnOpenSearchKeepsItsHandle) {
     FILEFINDBUF buffer;
     HDIR hdir = HDIR_CREATE;
     USHORT count = 1;
-    ASSERT_EQ(DosFindFirst(Dos("*.GIF").c_str(), &hdir, FILE_NORMAL, &buffer, sizeof buffer, &count, 0), NO_ERROR);
+    ASSERT_EQ(DosFindFirst(PathUnderC("*.GIF").c_str(), &hdir, FILE_NORMAL, &buffer, sizeof buffer, &count, 0), NO_ERROR);
     const HDIR first = hdir;
-    ASSERT_EQ(DosFindFirst(Dos("*.OLD").c_str(), &hdir, FILE_DIRECTORY, &buffer, sizeof buffer, &count, 0), NO_ERROR);
+    ASSERT_EQ(DosFindFirst(PathUnderC("*.OLD").c_str(), &hdir, FILE_DIRECTORY, &buffer, sizeof buffer, &count, 0), NO_ERROR);
     EXPECT_EQ(hdir, first);
     EXPECT_STREQ(buffer.achName, "PICTURES.OLD");
     EXPECT_EQ(platform::host::OpenSearchCount(), 1u);
 
     // A restart that finds nothing closes the search.
-    EXPECT_EQ(DosFindFirst(Dos("*.BMP").c_str(), &hdir, FILE_NORMAL, &buffer, sizeof buffer, &count, 0),
+    EXPECT_EQ(DosFindFirst(PathUnderC("*.BMP").c_str(), &hdir, FILE_NORMAL, &buffer, sizeof buffer, &count, 0),
               ERROR_NO_MORE_FILES);
     count = 1;
     EXPECT_EQ(DosFindNext(first, &buffer, sizeof buffer, &count), ERROR_INVALID_HANDLE);
@@ -295,8 +295,8 @@ TEST_F(Search, FileModeTellsDirectoriesFromFiles) {
         {"..", NO_ERROR, FILE_DIRECTORY},
         {"CAT.GIF", NO_ERROR, FILE_NORMAL},
         {"link.gif", NO_ERROR, FILE_NORMAL},
-        {Dos("sub"), NO_ERROR, FILE_DIRECTORY},
-        {Dos("CAT.GIF"), NO_ERROR, FILE_NORMAL},
+        {PathUnderC("sub"), NO_ERROR, FILE_DIRECTORY},
+        {PathUnderC("CAT.GIF"), NO_ERROR, FILE_NORMAL},
         {"C:\\", NO_ERROR, FILE_DIRECTORY},
         {"missing", ERROR_FILE_NOT_FOUND, 0xFFFF},
         {"dangling.gif", ERROR_FILE_NOT_FOUND, 0xFFFF},
@@ -331,7 +331,7 @@ TEST_F(Search, NamesWithBackslashesStayOneName) {
     MakeFile("a\\b/IN.GIF", "inside");
     std::filesystem::current_path(Host(""));
 
-    EXPECT_EQ(Names(FindAll(Dos("*.gif"), FILE_NORMAL)),
+    EXPECT_EQ(Names(FindAll(PathUnderC("*.gif"), FILE_NORMAL)),
               (std::vector<std::string>{"CAT.GIF", "dog.gif", "link.gif", "secret.gif", "x/../secret.gif"}));
     USHORT attributes = 0xFFFF;
     ASSERT_EQ(DosQFileMode("a/b", &attributes, 0), NO_ERROR);
@@ -342,7 +342,7 @@ TEST_F(Search, NamesWithBackslashesStayOneName) {
     // The listed name joined to its folder opens the listed file.
     HFILE file = 0;
     USHORT action = 0;
-    ASSERT_EQ(DosOpen((Dos() + "\\x/../secret.gif").c_str(), &file, &action, 0, FILE_NORMAL, FILE_OPEN,
+    ASSERT_EQ(DosOpen((PathUnderC() + "\\x/../secret.gif").c_str(), &file, &action, 0, FILE_NORMAL, FILE_OPEN,
                       OPEN_ACCESS_READONLY | OPEN_SHARE_DENYREADWRITE, 0),
               NO_ERROR);
     char bytes[16] = {};

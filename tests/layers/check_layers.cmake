@@ -10,6 +10,7 @@
 # PROGRAM_FOLDERS the program's (KELVO_PROGRAM_FOLDERS), each joined with
 # commas. include/ is the public API, which every layer may include.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/faults.cmake)
 
 if(NOT ROOT OR NOT LAYERS OR NOT PROGRAM_FOLDERS)
   message(FATAL_ERROR "check_layers.cmake needs -DROOT=<source tree> -DLAYERS=<layers> -DPROGRAM_FOLDERS=<folders>")
@@ -116,13 +117,7 @@ foreach(file IN LISTS program_files)
   check(${file} program ${ROOT} ${public} ${platform})
 endforeach()
 
-if(faults)
-  foreach(fault IN LISTS faults)
-    message(NOTICE ${fault})
-  endforeach()
-  list(LENGTH faults count)
-  message(FATAL_ERROR "Includes against the layers: ${count}")
-endif()
+fail_on_faults("Includes against the layers" ${faults})
 list(LENGTH platform_files platform_count)
 list(LENGTH program_files program_count)
 message(STATUS "Every include points down: ${platform_count} platform files, ${program_count} program files")

@@ -17,19 +17,13 @@
 
 #include "support-x11/spawn.h"
 #include "support-x11/xvfb.h"
+#include "support/files.h"
 #include "support/run_tool.h"
 
 namespace kelvo::test {
 namespace {
 
 constexpr auto kWestonStartTimeout = std::chrono::seconds(20);
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void StopWeston(pid_t pid) {
     kill(pid, SIGTERM);
@@ -76,7 +70,7 @@ std::unique_ptr<Weston> Weston::Start(int width, int height, std::string* why) {
     std::string text;
     const bool up = PollUntil(
         [&] {
-            text = ReadWhole(log);
+            text = ReadFile(log);
             return std::filesystem::exists(weston->runtime_->File(socket)) &&
                    std::regex_search(text, found, listening);
         },
@@ -88,6 +82,6 @@ std::unique_ptr<Weston> Weston::Start(int width, int height, std::string* why) {
 
 Weston::~Weston() { StopWeston(pid_); }
 
-std::string Weston::Log() const { return ReadWhole(runtime_->File("weston.log")); }
+std::string Weston::Log() const { return ReadFile(runtime_->File("weston.log")); }
 
 }  // namespace kelvo::test

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support-x11/spawn.h"
+#include "support/files.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
@@ -204,10 +205,7 @@ int RunX11Tool(const std::vector<std::string>& argv, std::string* out) {
     const std::string file = folder.File("stdout");
     const int status = RunTool(argv, file);
     if (out != nullptr) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        *out = text.str();
+        *out = ReadFile(file);
         while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
     }
     return status;

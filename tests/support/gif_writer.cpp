@@ -4,7 +4,6 @@
 #include "support/gif_writer.h"
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 
 namespace kelvo::test {
@@ -153,12 +152,6 @@ bool GifWriter::Save(const std::string& path) const { return SaveBytes(path, byt
 void GifWriter::Word(uint16_t value) {
     bytes_.push_back(static_cast<uint8_t>(value & 0xFF));
     bytes_.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-bool SaveBytes(const std::string& path, std::span<const uint8_t> bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
 }
 
 }  // namespace kelvo::test

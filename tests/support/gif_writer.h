@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/files.h"
 #include "support/lzw_encoder.h"
 
 namespace kelvo::test {
@@ -93,7 +94,5 @@ private:
 
     std::vector<uint8_t> bytes_;
 };
-
-bool SaveBytes(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace kelvo::test

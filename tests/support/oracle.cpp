@@ -1,16 +1,21 @@
-// Walks the file with giflib's record reader rather than DGifSlurp: the reader
-// hands back an interlaced image's lines in file order on every giflib version,
-// so the rows are put in place here, by the one interlace order of the format.
+// giflib's DGifSlurp reads the whole file and hands back every image's indices
+// in image order (it has put interlaced rows in place since giflib 5); the
+// images are then drawn onto the screen here. The file is opened once: its
+// signature is read from the descriptor that giflib then reads the file from.
 #include "support/oracle.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <memory>
 #include <string_view>
 
-#include "support/interlace.h"
+static_assert(GIFLIB_MAJOR >= 5, "DGifSlurp de-interlaces from giflib 5 on");
 
 namespace kelvo::test {
 namespace {
@@ -24,6 +29,12 @@ struct GifCloser {
 using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
 constexpr int kMaxCoordinate = 32767;
+constexpr std::string_view kSignature = "GIF87a";
+
+std::string GifError(int code) {
+    const char* text = GifErrorString(code);
+    return text != nullptr ? text : "giflib error";
+}
 
 class Composer {
 public:
@@ -36,33 +47,25 @@ public:
         if (gif_->SWidth <= 0 || gif_->SHeight <= 0 || gif_->SWidth > kMaxCoordinate ||
             gif_->SHeight > kMaxCoordinate)
             return Fail("screen size out of range");
+        if (DGifSlurp(gif_) != GIF_OK && !OnlyNoImages()) {
+            const int images = gif_->ImageCount;
+            if (images > 0 && (gif_->SavedImages[images - 1].ImageDesc.Width <= 0 ||
+                               gif_->SavedImages[images - 1].ImageDesc.Height <= 0))
+                return Fail("image side of 0");
+            return Fail(GifError(gif_->Error));
+        }
         palette_.fill(0xFFFFFF);
         for (int i = 0; i < map->ColorCount && i < 256; ++i) {
             const GifColorType& c = map->Colors[i];
             palette_[static_cast<size_t>(i)] = uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue;
         }
-        background_ = static_cast<uint8_t>(gif_->SBackGroundColor);
+        background_ = palette_[static_cast<uint8_t>(gif_->SBackGroundColor)];
         picture_.width = gif_->SWidth;
         picture_.height = gif_->SHeight;
-        picture_.pels.assign(static_cast<size_t>(picture_.width) * static_cast<size_t>(picture_.height),
-                             palette_[background_]);
-
-        for (;;) {
-            GifRecordType record = UNDEFINED_RECORD_TYPE;
-            if (DGifGetRecordType(gif_, &record) == GIF_ERROR) return Fail(GifError());
-            switch (record) {
-                case IMAGE_DESC_RECORD_TYPE:
-                    if (!DrawImage()) return false;
-                    break;
-                case EXTENSION_RECORD_TYPE:
-                    if (!SkipExtension()) return Fail(GifError());
-                    break;
-                case TERMINATE_RECORD_TYPE:
-                    return true;
-                default:
-                    return Fail("unexpected record");
-            }
-        }
+        picture_.pels.assign(static_cast<size_t>(picture_.width) * static_cast<size_t>(picture_.height), background_);
+        for (int i = 0; i < gif_->ImageCount; ++i)
+            if (!DrawImage(gif_->SavedImages[i])) return false;
+        return true;
     }
 
     Picture& picture() { return picture_; }
@@ -74,59 +77,36 @@ private:
         return false;
     }
 
-    std::string GifError() const {
-        const char* text = GifErrorString(gif_->Error);
-        return text != nullptr ? text : "giflib error";
-    }
-
-    bool SkipExtension() {
-        int function = 0;
-        GifByteType* block = nullptr;
-        if (DGifGetExtension(gif_, &function, &block) == GIF_ERROR) return false;
-        while (block != nullptr)
-            if (DGifGetExtensionNext(gif_, &block) == GIF_ERROR) return false;
-        return true;
-    }
-
-    bool DrawImage() {
-        if (DGifGetImageDesc(gif_) == GIF_ERROR) return Fail(GifError());
-        const GifImageDesc& desc = gif_->Image;
-        const int width = desc.Width;
-        const int height = desc.Height;
-        const int paddedWidth = (width + 7) / 8 * 8;
-        if (width <= 0 || height <= 0) return Fail("image side of 0");
-        if (desc.Left + paddedWidth > kMaxCoordinate || desc.Top + height > kMaxCoordinate)
-            return Fail("image place out of range");
-
-        std::vector<int> rows(static_cast<size_t>(height));
-        if (desc.Interlace)
-            rows = InterlacedRows(height);
-        else
-            for (int r = 0; r < height; ++r) rows[static_cast<size_t>(r)] = r;
-
-        std::vector<GifPixelType> line(static_cast<size_t>(paddedWidth), background_);
-        for (int row : rows) {
-            if (DGifGetLine(gif_, line.data(), width) == GIF_ERROR) return Fail(GifError());
-            DrawLine(line, desc.Left, desc.Top + row);
-        }
-        return true;
-    }
+    // DGifSlurp refuses a file that reaches its trailer without an image; to
+    // the oracle that is a screen of the background colour.
+    bool OnlyNoImages() const { return gif_->Error == D_GIF_ERR_NO_IMAG_DSCR && gif_->ImageCount == 0; }
 
     // The padding after the image's own pels keeps the background index: the
     // decoder fills it so before every store.
-    void DrawLine(const std::vector<GifPixelType>& line, int left, int y) {
-        if (y >= picture_.height) return;
-        for (size_t c = 0; c < line.size(); ++c) {
-            const int x = left + static_cast<int>(c);
-            if (x >= picture_.width) break;
-            picture_.pels[static_cast<size_t>(y) * static_cast<size_t>(picture_.width) + static_cast<size_t>(x)] =
-                palette_[line[c]];
+    bool DrawImage(const SavedImage& image) {
+        const GifImageDesc& desc = image.ImageDesc;
+        const int width = desc.Width;
+        const int paddedWidth = (width + 7) / 8 * 8;
+        if (width <= 0 || desc.Height <= 0) return Fail("image side of 0");
+        if (desc.Left + paddedWidth > kMaxCoordinate || desc.Top + desc.Height > kMaxCoordinate)
+            return Fail("image place out of range");
+        const int columns = std::clamp(picture_.width - desc.Left, 0, width);
+        const int padded = std::clamp(picture_.width - desc.Left, 0, paddedWidth);
+        const int rows = std::clamp(picture_.height - desc.Top, 0, desc.Height);
+        for (int y = 0; y < rows; ++y) {
+            const GifByteType* in = image.RasterBits + static_cast<size_t>(y) * static_cast<size_t>(width);
+            uint32_t* out = picture_.pels.data() +
+                            static_cast<size_t>(desc.Top + y) * static_cast<size_t>(picture_.width) +
+                            static_cast<size_t>(desc.Left);
+            for (int x = 0; x < columns; ++x) out[x] = palette_[in[x]];
+            for (int x = width; x < padded; ++x) out[x] = background_;
         }
+        return true;
     }
 
     GifFileType* gif_;
     std::array<uint32_t, 256> palette_{};
-    uint8_t background_ = 0;
+    uint32_t background_ = 0;
     Picture picture_;
     std::string why_;
 };
@@ -134,23 +114,29 @@ private:
 }  // namespace
 
 bool StartsWithGif87a(const std::string& path) {
-    std::array<char, 6> signature{};
+    std::array<char, kSignature.size()> signature{};
     std::ifstream in(path, std::ios::binary);
     in.read(signature.data(), signature.size());
-    return in && std::string_view(signature.data(), signature.size()) == "GIF87a";
+    return in && std::string_view(signature.data(), signature.size()) == kSignature;
 }
 
 std::optional<Picture> ComposeWithGiflib(const std::string& path, std::string* why) {
     std::string reason;
     std::optional<Picture> picture;
-    if (!StartsWithGif87a(path)) {
+    std::array<char, kSignature.size()> signature{};
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        reason = GifError(D_GIF_ERR_OPEN_FAILED);
+    } else if (pread(fd, signature.data(), signature.size(), 0) != static_cast<ssize_t>(signature.size()) ||
+               std::string_view(signature.data(), signature.size()) != kSignature) {
         reason = "not a GIF87a file";
+        close(fd);
     } else {
         int error = 0;
-        GifHandle gif(DGifOpenFileName(path.c_str(), &error));
+        // giflib owns the descriptor from here, also when it fails.
+        GifHandle gif(DGifOpenFileHandle(fd, &error));
         if (!gif) {
-            const char* text = GifErrorString(error);
-            reason = text != nullptr ? text : "giflib cannot open the file";
+            reason = GifError(error);
         } else {
             Composer composer(gif.get());
             if (composer.Run())

@@ -3,7 +3,8 @@
 // image through the global map (local maps ignored, indices past the map
 // white), each line padded to a multiple of 8 pels with the background index,
 // placed from the top-left, clipped to the screen, later images on top, the
-// rest of the screen in the background colour.
+// rest of the screen in the background colour. The oracle tests compare the
+// decoder with it, and the benchmarks time it as giflib's decode of a file.
 #pragma once
 
 #include <optional>

@@ -66,6 +66,14 @@ TEST_F(OracleTest, FillsTheScreenWithTheBackgroundAndClipsAtTheEdges) {
                                "GGGGGGYYYY"}));
 }
 
+// giflib's DGifSlurp refuses a file without an image; the oracle shows its screen.
+TEST_F(OracleTest, ComposesAFileWithoutImagesAsItsBackground) {
+    GifWriter gif;
+    gif.Header(3, 2, kMap, 3).Trailer();
+    EXPECT_TRUE(Composes(gif, {"YYY",  //
+                               "YYY"}));
+}
+
 // Only the global map counts; its missing entries, the background's included, are white.
 TEST_F(OracleTest, IgnoresLocalMapsAndPaintsIndicesPastTheMapWhite) {
     const std::vector<Rgb> local = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};

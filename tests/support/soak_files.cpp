@@ -2,11 +2,10 @@
 // reproduced by its name and the seed alone.
 #include "support/soak_files.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "support/encoders.h"
+#include "support/files.h"
 #include "support/gif_writer.h"
 #include "support/test_content.h"
 
@@ -38,11 +37,6 @@ IndexedFile RandomFile(Random& random, uint32_t seed) {
         file.images.push_back(std::move(image));
     }
     return file;
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void Save(const std::string& path, const std::vector<uint8_t>& bytes) {

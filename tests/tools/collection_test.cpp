@@ -39,6 +39,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/files.h"
 #include "support/gif_writer.h"
 #include "tools/collection/memory_budget.h"
 #include "support/oracle_corpus.h"
@@ -59,11 +60,6 @@ struct ToolRun {
     std::string out;
     std::string err;
 };
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct StartOptions {
     std::vector<std::string> environment = {};  // NAME=VALUE added to this process's

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 
+#include "support/files.h"
 #include "support/gif_writer.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
@@ -35,11 +36,6 @@ struct ToolRun {
     std::string output;
     std::string errors;
 };
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Every name in the folder.
 std::set<std::string> Listing(const fs::path& folder) {
@@ -88,8 +84,7 @@ TEST_F(KelvoDecodeTest, AcceptedFileGivesThePpmOfTheMasterBitmap) {
     const ToolRun run = RunDecode(Path("IN.GIF") + " " + Path("OUT.PPM"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "");
-    std::ifstream in(Path("OUT.PPM"), std::ios::binary);
-    const std::string ppm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string ppm = ReadFile(Path("OUT.PPM"));
     const std::string header = "P6\n3 2\n255\n";
     ASSERT_EQ(ppm.substr(0, header.size()), header);
     const std::string blue("\x00\x00\xff", 3), red("\xff\x00\x00", 3);
@@ -225,8 +220,7 @@ TEST_F(KelvoDecodeTest, ANameWithBackslashesNamesThatFileOnly) {
     save("x\\..\\secret.gif", {0, 0, 255});
     run = RunDecode(crafted + " " + Path("OUT.PPM"));
     EXPECT_EQ(run.status, 0);
-    std::ifstream in(Path("OUT.PPM"), std::ios::binary);
-    const std::string ppm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string ppm = ReadFile(Path("OUT.PPM"));
     EXPECT_EQ(ppm, std::string("P6\n1 1\n255\n\x00\x00\xff", 14));
 }
 

@@ -24,7 +24,7 @@ protected:
 
     void MakeDir(const std::string& relative) { std::filesystem::create_directories(dir_.path() / relative); }
     void MakeFile(const std::string& relative, const std::vector<uint8_t>& bytes = PictureFile(8, 8)) {
-        ASSERT_TRUE(SaveBytes((dir_.path() / relative).string(), bytes));
+        dir_.Write(relative, bytes);
     }
     void StartIn(const std::string& relative) {
         ASSERT_EQ(chdir((dir_.path() / relative).c_str()), 0);
@@ -388,7 +388,7 @@ protected:
 
     // What a dialog in `inside` shows.
     void ExpectShowsInside(HWND dialog) {
-        const std::string inside = SlashesToBackslashes(GetParam().inside);
+        const std::string inside = WithBackslashes(GetParam().inside);
         char text[300];
         USHORT length = sizeof text;
         ASSERT_EQ(DosQCurDir(0, text, &length), NO_ERROR);
@@ -421,7 +421,7 @@ TEST_P(DeadEndTest, EnteringIsRefusedWithAReport) {
     char text[300];
     USHORT length = sizeof text;
     ASSERT_EQ(DosQCurDir(0, text, &length), NO_ERROR);
-    EXPECT_EQ(text, SlashesToBackslashes(GetParam().inside.substr(0, GetParam().inside.rfind('/'))));
+    EXPECT_EQ(text, WithBackslashes(GetParam().inside.substr(0, GetParam().inside.rfind('/'))));
 }
 
 TEST_P(DeadEndTest, ADialogStartedInsideOpensInTheDirectoryAbove) {

@@ -153,7 +153,7 @@ protected:
     std::vector<Shot> Scene(int scale) {
         std::vector<Shot> shots;
         EXPECT_TRUE(platform::host::SetHeadlessScale(scale));
-        Write("PIC.GIF", PictureFile(900, 700));
+        dir_.Write("PIC.GIF", PictureFile(900, 700));
         Start();
         if (Front() == 0) return shots;
         shots.push_back(Take(Front()));

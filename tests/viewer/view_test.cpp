@@ -10,12 +10,12 @@ class ViewTest : public ViewerTest {
 protected:
     // Starts with the picture shown in a client of the given size.
     void Show(int width, int height, LONG clientCx, LONG clientCy) {
-        Write("PICTURE.GIF", PictureFile(width, height));
+        dir_.Write("PICTURE.GIF", PictureFile(width, height));
         Start();
         Press(VK_NEWLINE);
         SetClientSize(clientCx, clientCy);
         OpenFile("PICTURE.GIF");
-        ASSERT_EQ(Title(), "KELVO - " + PathOf("PICTURE.GIF"));
+        ASSERT_EQ(Title(), "KELVO - " + dir_.PathUnderC("PICTURE.GIF"));
     }
 
     // A scroll request as the scroll bar sends it.
@@ -210,8 +210,8 @@ TEST_F(ViewTest, ResizingAndMaximisingReturnToTheTopLeft) {
 }
 
 TEST_F(ViewTest, ScrollRequestsDuringDecodingMoveNothing) {
-    Write("FIRST.GIF", PictureFile(640, 480));
-    Write("SECOND.GIF", PictureFile(640, 480, false));
+    dir_.Write("FIRST.GIF", PictureFile(640, 480));
+    dir_.Write("SECOND.GIF", PictureFile(640, 480, false));
     Start();
     Press(VK_NEWLINE);
     SetClientSize(300, 200);
@@ -225,7 +225,7 @@ TEST_F(ViewTest, ScrollRequestsDuringDecodingMoveNothing) {
     EXPECT_EQ(VPos(), 0);
     EXPECT_EQ(HPos(), 0);
     Press(VK_NEWLINE);
-    EXPECT_EQ(Title(), "KELVO - " + PathOf("SECOND.GIF"));
+    EXPECT_EQ(Title(), "KELVO - " + dir_.PathUnderC("SECOND.GIF"));
 }
 
 }  // namespace

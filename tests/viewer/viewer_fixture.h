@@ -13,36 +13,13 @@
 #include "platform/host/automation.h"
 #include "support/gif_writer.h"
 #include "support/temp_dir.h"
+#include "support/test_picture.h"
 
 int KelvoMain(int argc, char* argv[]);
 
 namespace kelvo::test {
 
 namespace automation = platform::automation;
-
-// The test picture: pel (x, y from the top) has the index (7x + 13y) mod 255,
-// each index a colour of its own; index 255, the background, is a colour no
-// pel of the picture has.
-inline Rgb PictureColour(int index) {
-    if (index == 255) return {1, 2, 3};
-    return {uint8_t(index), uint8_t(255 - index), uint8_t((index * 37) % 256)};
-}
-inline uint32_t PicturePel(int x, int yFromTop) { return PictureColour((7 * x + 13 * yFromTop) % 255).Packed(); }
-inline uint32_t BackgroundPel() { return PictureColour(255).Packed(); }
-
-inline std::vector<uint8_t> PictureFile(int width, int height, bool trailer = true) {
-    std::vector<Rgb> map;
-    for (int i = 0; i < 256; ++i) map.push_back(PictureColour(i));
-    std::vector<uint8_t> indices;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) indices.push_back(static_cast<uint8_t>((7 * x + 13 * y) % 255));
-    GifWriter gif;
-    gif.Header(static_cast<uint16_t>(width), static_cast<uint16_t>(height), map, 255)
-        .Image({.width = static_cast<uint16_t>(width), .height = static_cast<uint16_t>(height)})
-        .Pixels(8, indices);
-    if (trailer) gif.Trailer();
-    return gif.Bytes();
-}
 
 // A file of `count` images that each give one report (a code size of 1).
 inline std::vector<uint8_t> BadImages(int count) {
@@ -61,8 +38,6 @@ inline std::vector<uint8_t> EndsInsideTheColourMap() {
 class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(chdir(dir_.path().c_str()), 0); }
-
-    void Write(const std::string& name, const std::vector<uint8_t>& bytes) { ASSERT_TRUE(SaveBytes(dir_.File(name), bytes)); }
 
     // Starts the viewer; the About dialog is up afterwards.
     void Start() {
@@ -109,12 +84,6 @@ protected:
     }
 
     std::string Title() const { return automation::WindowText(frame_); }
-    std::string PathOf(const std::string& name) const { return "C:" + SlashesToBackslashes(dir_.File(name)); }
-    static std::string SlashesToBackslashes(std::string path) {
-        for (char& c : path)
-            if (c == '/') c = '\\';
-        return path;
-    }
 
     bool ItemDisabled(USHORT id) const { return automation::MenuItemAttributes(menu_, id, MIA_DISABLED) != 0; }
 

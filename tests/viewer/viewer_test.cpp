@@ -38,7 +38,7 @@ TEST_F(ViewerTest, StartUpShowsTheAboutDialogOverAnIdleWindow) {
 TEST_F(ViewerTest, AFileGoesFromWorkingToItsPathAndItsPicture) {
     // Without a trailer the decoder reports the end of the file, and waits
     // for the answer while it still owns the file.
-    Write("PICTURE.GIF", PictureFile(320, 200, false));
+    dir_.Write("PICTURE.GIF", PictureFile(320, 200, false));
     Start();
     Press(VK_NEWLINE);
     SetClientSize(640, 480);
@@ -52,7 +52,7 @@ TEST_F(ViewerTest, AFileGoesFromWorkingToItsPathAndItsPicture) {
     ASSERT_NE(Front(), 0u);
 
     Press(VK_NEWLINE);
-    EXPECT_EQ(Title(), "KELVO - " + PathOf("PICTURE.GIF"));
+    EXPECT_EQ(Title(), "KELVO - " + dir_.PathUnderC("PICTURE.GIF"));
     EXPECT_FALSE(ItemDisabled(401));
     EXPECT_FALSE(ItemDisabled(501));
     // Centred: 160 pels left and right, 140 above and below.
@@ -65,10 +65,10 @@ TEST_F(ViewerTest, AFileGoesFromWorkingToItsPathAndItsPicture) {
 }
 
 TEST_F(ViewerTest, CancelAndARefusedFileLeaveThePictureAndTheState) {
-    Write("GOOD.GIF", PictureFile(64, 48));
+    dir_.Write("GOOD.GIF", PictureFile(64, 48));
     std::vector<uint8_t> notGif = PictureFile(64, 48);
     notGif[4] = '9';
-    Write("NOTGIF.GIF", notGif);
+    dir_.Write("NOTGIF.GIF", notGif);
     Start();
     Press(VK_NEWLINE);
     OpenFile("GOOD.GIF");
@@ -83,20 +83,20 @@ TEST_F(ViewerTest, CancelAndARefusedFileLeaveThePictureAndTheState) {
     OpenFile("NOTGIF.GIF");
     ASSERT_EQ(automation::MessageBoxes().size(), 1u);
     EXPECT_EQ(automation::MessageBoxes()[0].caption, "File Error");
-    EXPECT_EQ(automation::MessageBoxes()[0].text, PathOf("NOTGIF.GIF") + " is not a valid GIF File");
+    EXPECT_EQ(automation::MessageBoxes()[0].text, dir_.PathUnderC("NOTGIF.GIF") + " is not a valid GIF File");
     Press(VK_NEWLINE);
     EXPECT_FALSE(ItemDisabled(401));
     // The next paint shows the old picture under the rejected path.
     const auto after = Repainted();
     EXPECT_EQ(after.pels, before.pels);
-    EXPECT_EQ(Title(), "KELVO - " + PathOf("NOTGIF.GIF"));
+    EXPECT_EQ(Title(), "KELVO - " + dir_.PathUnderC("NOTGIF.GIF"));
 }
 
 // A file that another program holds open is said to be in use, once, and is
 // refused like any other; once it is let go, it opens.
 TEST_F(ViewerTest, AFileInUseIsSaidSoOnceAndLeavesThePictureAndTheState) {
-    Write("GOOD.GIF", PictureFile(64, 48));
-    Write("HELD.GIF", PictureFile(32, 24));
+    dir_.Write("GOOD.GIF", PictureFile(64, 48));
+    dir_.Write("HELD.GIF", PictureFile(32, 24));
     Start();
     Press(VK_NEWLINE);
     OpenFile("GOOD.GIF");
@@ -107,12 +107,12 @@ TEST_F(ViewerTest, AFileInUseIsSaidSoOnceAndLeavesThePictureAndTheState) {
     OpenFile("HELD.GIF");
     ASSERT_EQ(automation::MessageBoxes().size(), 1u);
     EXPECT_EQ(automation::MessageBoxes()[0].caption, "File Error");
-    EXPECT_EQ(automation::MessageBoxes()[0].text, PathOf("HELD.GIF") + " cannot be opened: in use by another program");
+    EXPECT_EQ(automation::MessageBoxes()[0].text, dir_.PathUnderC("HELD.GIF") + " cannot be opened: in use by another program");
     Press(VK_NEWLINE);
     EXPECT_EQ(Front(), 0u);
     EXPECT_FALSE(ItemDisabled(401));
     EXPECT_EQ(Repainted().pels, before.pels);
-    EXPECT_EQ(Title(), "KELVO - " + PathOf("HELD.GIF"));
+    EXPECT_EQ(Title(), "KELVO - " + dir_.PathUnderC("HELD.GIF"));
 
     close(held);
     OpenFile("HELD.GIF");
@@ -125,9 +125,9 @@ TEST_F(ViewerTest, AFileInUseIsSaidSoOnceAndLeavesThePictureAndTheState) {
 // state it was in, as after a refused file: idle again when it was idle, and
 // with no picture to scroll. The next file decodes as usual.
 TEST_F(ViewerTest, APictureTooLargeToShowIsSaidSoAndLeavesTheStateItFound) {
-    Write("GOOD.GIF", PictureFile(64, 48));
+    dir_.Write("GOOD.GIF", PictureFile(64, 48));
     GifWriter huge;
-    Write("HUGE.GIF", huge.Header(30000, 30000, std::vector<Rgb>{{1, 1, 1}, {2, 2, 2}}).Trailer().Bytes());
+    dir_.Write("HUGE.GIF", huge.Header(30000, 30000, std::vector<Rgb>{{1, 1, 1}, {2, 2, 2}}).Trailer().Bytes());
     const std::string tooLarge = "The picture of 30000 x 30000 pels is too large to show";
     Start();
     Press(VK_NEWLINE);
@@ -145,11 +145,11 @@ TEST_F(ViewerTest, APictureTooLargeToShowIsSaidSoAndLeavesTheStateItFound) {
     EXPECT_FALSE(automation::IsEnabled(vscroll_));
     EXPECT_FALSE(automation::IsEnabled(hscroll_));
     Repainted();
-    EXPECT_EQ(Title(), "KELVO - " + PathOf("HUGE.GIF"));
+    EXPECT_EQ(Title(), "KELVO - " + dir_.PathUnderC("HUGE.GIF"));
 
     OpenFile("GOOD.GIF");
     EXPECT_EQ(automation::MessageBoxes().size(), 1u);
-    EXPECT_EQ(Title(), "KELVO - " + PathOf("GOOD.GIF"));
+    EXPECT_EQ(Title(), "KELVO - " + dir_.PathUnderC("GOOD.GIF"));
     EXPECT_FALSE(ItemDisabled(501));
     EXPECT_EQ(PelAt(Client(), 128, 199 - 76), PicturePel(0, 0));
 
@@ -165,7 +165,7 @@ TEST_F(ViewerTest, APictureTooLargeToShowIsSaidSoAndLeavesTheStateItFound) {
     SetClientSize(300, 180);
     EXPECT_FALSE(automation::IsEnabled(vscroll_));
     Repainted();
-    EXPECT_EQ(Title(), "KELVO - " + PathOf("HUGE.GIF"));
+    EXPECT_EQ(Title(), "KELVO - " + dir_.PathUnderC("HUGE.GIF"));
 }
 
 // A damaged file raises a report per bad image or per byte read past the
@@ -182,7 +182,7 @@ void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.name; }
 class ViewerFloodTest : public ViewerTest, public ::testing::WithParamInterface<FloodCase> {};
 
 TEST_P(ViewerFloodTest, ARunOfReportsTakesAHandfulOfAnswers) {
-    Write("FLOOD.GIF", GetParam().file);
+    dir_.Write("FLOOD.GIF", GetParam().file);
     Start();
     Press(VK_NEWLINE);
     OpenFile("FLOOD.GIF");
@@ -198,7 +198,7 @@ TEST_P(ViewerFloodTest, ARunOfReportsTakesAHandfulOfAnswers) {
     size_t shown = 0;
     for (const auto& r : reports) shown += r.shown ? 1 : 0;
     EXPECT_LE(shown, 5u);
-    EXPECT_EQ(Title(), "KELVO - " + PathOf("FLOOD.GIF"));
+    EXPECT_EQ(Title(), "KELVO - " + dir_.PathUnderC("FLOOD.GIF"));
     EXPECT_FALSE(ItemDisabled(401));
     EXPECT_FALSE(ItemDisabled(501));
     EXPECT_TRUE(automation::IsEnabled(frame_));
@@ -208,7 +208,7 @@ TEST_P(ViewerFloodTest, ARunOfReportsTakesAHandfulOfAnswers) {
 // stays, and once it is answered the viewer ends, however many reports the
 // decoder still had to make.
 TEST_F(ViewerTest, TheFramesCloseUnderADecodersReportEndsTheViewerOnceItIsAnswered) {
-    Write("FLOOD.GIF", BadImages(1000));
+    dir_.Write("FLOOD.GIF", BadImages(1000));
     Start();
     Press(VK_NEWLINE);
     OpenFile("FLOOD.GIF");
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, ViewerExitTest,
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ViewerTest, ExitWhileALargeFileDecodesStopsTheDecoderFirst) {
-    Write("LARGE.GIF", PictureFile(4000, 3000));
+    dir_.Write("LARGE.GIF", PictureFile(4000, 3000));
     Start();
     Press(VK_NEWLINE);
     ChooseFromFileMenu(U'o');

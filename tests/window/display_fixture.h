@@ -14,6 +14,7 @@
 #include "platform.h"
 #include "platform/host/automation.h"
 #include "platform/host/module.h"
+#include "support/pointer_file.h"
 #include "window_fixture.h"
 
 namespace kelvo::test {
@@ -24,21 +25,9 @@ inline constexpr USHORT kResources = 7;
 inline constexpr LONG kClientColour = 0x00336699;
 
 // A 16 by 16 pointer: the left half black (AND 0), the right half transparent.
-inline const std::array<BYTE, 32 + 2 * 16 * 4>& TestIcon() {
-    static const std::array<BYTE, 32 + 2 * 16 * 4> icon = [] {
-        std::array<BYTE, 32 + 2 * 16 * 4> b{};
-        b[0] = 'I';
-        b[1] = 'C';
-        b[2] = static_cast<BYTE>(b.size());
-        b[10] = 32;  // offset of the bits
-        b[14] = 12;  // the bitmap header
-        b[18] = 16;
-        b[20] = 32;
-        b[22] = 1;
-        b[24] = 1;
-        for (size_t row = 16; row < 32; ++row) b[32 + row * 4 + 1] = 0xFF;  // AND mask: right half set
-        return b;
-    }();
+inline const std::vector<uint8_t>& TestIcon() {
+    static const std::vector<uint8_t> icon =
+        PointerFile(16, 16, [](int x, int) { return PointerPel{.andBit = x >= 8}; });
     return icon;
 }
 

@@ -10,6 +10,7 @@
 #include "window/frame.h"
 #include "window/geometry.h"
 #include "window/pointer.h"
+#include "support/pointer_file.h"
 
 namespace kelvo::test {
 namespace {
@@ -97,22 +98,9 @@ TEST(ScrollPlan, KeepsTheMovedPelsAndUncoversTheStripLeftBehind) {
     EXPECT_EQ(PlanScroll({10, 10, 20, 20}, 0, 3).uncovered, (Rect{10, 10, 20, 13}));
 }
 
-// A 2 by 2 pointer: rows bottom first, each padded to 4 bytes; the XOR mask
-// below the AND mask.
+// A 2 by 2 pointer: XOR set at (0, 0), AND set in the bottom row and at (1, 1).
 std::vector<BYTE> TinyPointer() {
-    std::vector<BYTE> b(32 + 4 * 4, 0);
-    b[0] = 'I';
-    b[1] = 'C';
-    b[10] = 32;
-    b[14] = 12;
-    b[18] = 2;
-    b[20] = 4;
-    b[22] = 1;
-    b[24] = 1;
-    b[32 + 0] = 0x80;  // XOR row 0: (0,0)
-    b[32 + 8] = 0xC0;  // AND row 0: both
-    b[32 + 12] = 0x40;  // AND row 1: (1,1)
-    return b;
+    return PointerFile(2, 2, [](int x, int y) { return PointerPel{.andBit = y == 0 || x == 1, .xorBit = x + y == 0}; });
 }
 
 TEST(Pointer, DecodesBothMasksAndRefusesWhatDoesNotFit) {

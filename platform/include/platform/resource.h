@@ -96,8 +96,9 @@ typedef struct _MODULEDEF {
     const EXPORTDEF* pExports;
 } MODULEDEF;
 
-// Defined by the program; a process without it (the platform's own tests) has
-// a module with no resources. Tests may install another with
+// Defined by the program (resources/module.cpp); an executable that runs the
+// platform without the program (the platform's own tests, the tools) is
+// linked with an empty one instead. Tests may install another with
 // platform::host::SetProgramModule.
 extern const MODULEDEF ProgramModule;
 
