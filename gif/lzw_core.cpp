@@ -20,6 +20,10 @@
 
 #define LZW_INLINE static inline __attribute__((always_inline))
 
+// What a decoded code leaves to do beside the results of DecodeLzwCodes: the
+// next code may follow.
+#define LZW_GO_ON (-1)
+
 void StartLzwCodes(PLZWDECODER pLzw, SHORT sCodeSize) {
     pLzw->sCodeSize = sCodeSize;
     pLzw->sCurrentSize = (SHORT)(sCodeSize + 1);
@@ -111,28 +115,31 @@ static void PutPendingPels(PLZWDECODER pLzw) {
     pLzw->cPending = (SHORT)(pLzw->cPending - cTake);
 }
 
-// A string of cCount pels at abString, for an output that may be too short.
-static __attribute__((noinline)) void PutStringPels(PLZWDECODER pLzw, SHORT cCount) {
+// A string of cCount pels at abString, for an output that may be too short:
+// LZW_LINE_FULL when it fills the output, whether pels wait or not.
+static __attribute__((noinline)) SHORT PutStringPels(PLZWDECODER pLzw, SHORT cCount) {
     pLzw->pbPending = pLzw->abString;
     pLzw->cPending = cCount;
     PutPendingPels(pLzw);
+    return pLzw->pbOut == pLzw->pbOutEnd ? LZW_LINE_FULL : LZW_GO_ON;
 }
 
 // Emits the known string of sCodeNow, followed by bExtra when fExtra (a code
-// whose entry does not exist yet).
-LZW_INLINE void EmitKnownString(PLZWDECODER pLzw, SHORT sCodeNow, BOOL fExtra, BYTE bExtra) {
-    if (pLzw->fDropPels) return;
+// whose entry does not exist yet). Written straight into an output with room
+// for it and a word more, which such an output still has afterwards.
+LZW_INLINE SHORT EmitKnownString(PLZWDECODER pLzw, SHORT sCodeNow, BOOL fExtra, BYTE bExtra) {
+    if (pLzw->fDropPels) return LZW_GO_ON;
     const SHORT sLength = (SHORT)pLzw->strings[sCodeNow].usLength;
     const SHORT sTotal = (SHORT)(sLength + (fExtra ? 1 : 0));
     if (sTotal + 8 <= pLzw->pbOutEnd - pLzw->pbOut) {
         WriteKnownString(pLzw, pLzw->pbOut, sCodeNow, sLength);
         if (fExtra) pLzw->pbOut[sLength] = bExtra;
         pLzw->pbOut += sTotal;
-        return;
+        return LZW_GO_ON;
     }
     WriteKnownString(pLzw, pLzw->abString, sCodeNow, sLength);
     if (fExtra) pLzw->abString[sLength] = bExtra;
-    PutStringPels(pLzw, sTotal);
+    return PutStringPels(pLzw, sTotal);
 }
 
 // Records what the decoder knows of the entry at sSlot, which extends the
@@ -173,8 +180,8 @@ LZW_INLINE void AddEntry(PLZWDECODER pLzw, SHORT sCodeNow, SHORT sRoot) {
 // A code whose string the decoder does not know, unwound onto the stack in the
 // plain form and popped into abString. Corrupt data can chain entries into a
 // loop or a string longer than any table can hold: the stack is never written
-// past, and FALSE ends the data.
-static __attribute__((noinline)) BOOL DecodeThroughStack(PLZWDECODER pLzw, SHORT sCodeNow) {
+// past, and LZW_BAD_CODE ends the data.
+static __attribute__((noinline)) SHORT DecodeThroughStack(PLZWDECODER pLzw, SHORT sCodeNow) {
     PBYTE pbTop = pLzw->stack;
     SHORT sWorkCode = sCodeNow;
     if (sWorkCode >= pLzw->sSlot) {
@@ -182,45 +189,48 @@ static __attribute__((noinline)) BOOL DecodeThroughStack(PLZWDECODER pLzw, SHORT
         sWorkCode = pLzw->sOCode;
     }
     while (sWorkCode >= pLzw->sNewCodes) {
-        if (pbTop >= pLzw->stack + LZW_STACK_SIZE - 1) return FALSE;
+        if (pbTop >= pLzw->stack + LZW_STACK_SIZE - 1) return LZW_BAD_CODE;
         *pbTop++ = pLzw->suffix[sWorkCode];
         sWorkCode = pLzw->prefix[sWorkCode];
     }
     *pbTop++ = (BYTE)sWorkCode;
     AddEntry(pLzw, sCodeNow, sWorkCode);
 
-    if (pLzw->fDropPels) return TRUE;
+    if (pLzw->fDropPels) return LZW_GO_ON;
     SHORT cCount = 0;
     while (pbTop > pLzw->stack) pLzw->abString[cCount++] = *--pbTop;
-    PutStringPels(pLzw, cCount);
-    return TRUE;
+    return PutStringPels(pLzw, cCount);
 }
 
 // Decodes one code other than a clear or ending code, after the first one
-// that follows a clear code. FALSE when its string overflows the stack.
-LZW_INLINE BOOL DecodeCode(PLZWDECODER pLzw, SHORT sCodeNow) {
+// that follows a clear code: LZW_GO_ON, LZW_LINE_FULL, or LZW_BAD_CODE when
+// its string overflows the stack.
+LZW_INLINE SHORT DecodeCode(PLZWDECODER pLzw, SHORT sCodeNow) {
+    SHORT sResult;
     if (sCodeNow < pLzw->sSlot) {
         if (!IsKnownString(pLzw, sCodeNow)) return DecodeThroughStack(pLzw, sCodeNow);
-        EmitKnownString(pLzw, sCodeNow, FALSE, 0);
+        sResult = EmitKnownString(pLzw, sCodeNow, FALSE, 0);
         AddEntry(pLzw, sCodeNow, pLzw->strings[sCodeNow].sRoot);
-        return TRUE;
+        return sResult;
     }
     // A code whose entry does not exist yet stands for the previous string
     // followed by the pel sFCode.
     const SHORT sOCode = pLzw->sOCode;
     if (!IsKnownString(pLzw, sOCode)) return DecodeThroughStack(pLzw, sCodeNow);
-    EmitKnownString(pLzw, sOCode, TRUE, (BYTE)pLzw->sFCode);
+    sResult = EmitKnownString(pLzw, sOCode, TRUE, (BYTE)pLzw->sFCode);
     AddEntry(pLzw, sCodeNow, pLzw->strings[sOCode].sRoot);
-    return TRUE;
+    return sResult;
 }
 
 // The first code after a clear code (or at the start of the data) is a single
 // pel and adds no entry; one not below sSlot stands for the pel 0. The output
 // has room: it is never full when a code is read.
-LZW_INLINE void DecodeFirstCode(PLZWDECODER pLzw, SHORT sCodeNow) {
+LZW_INLINE SHORT DecodeFirstCode(PLZWDECODER pLzw, SHORT sCodeNow) {
     if (sCodeNow >= pLzw->sSlot) sCodeNow = 0;
     pLzw->sOCode = pLzw->sFCode = sCodeNow;
-    if (!pLzw->fDropPels) *pLzw->pbOut++ = (BYTE)sCodeNow;
+    if (pLzw->fDropPels) return LZW_GO_ON;
+    *pLzw->pbOut++ = (BYTE)sCodeNow;
+    return pLzw->pbOut == pLzw->pbOutEnd ? LZW_LINE_FULL : LZW_GO_ON;
 }
 
 __attribute__((flatten)) SHORT DecodeLzwCodes(PLZWDECODER pLzw) {
@@ -246,16 +256,16 @@ __attribute__((flatten)) SHORT DecodeLzwCodes(PLZWDECODER pLzw) {
             continue;
         }
 
+        SHORT sResult;
         if (pLzw->fAfterClear) {
             pLzw->fAfterClear = FALSE;
-            DecodeFirstCode(pLzw, sCode);
-        } else if (!DecodeCode(pLzw, sCode)) {
-            GiveBackUnusedBytes(pLzw);
-            return LZW_BAD_CODE;
+            sResult = DecodeFirstCode(pLzw, sCode);
+        } else {
+            sResult = DecodeCode(pLzw, sCode);
         }
-        if (pLzw->pbOut == pLzw->pbOutEnd && !pLzw->fDropPels) {
+        if (sResult != LZW_GO_ON) {
             GiveBackUnusedBytes(pLzw);
-            return LZW_LINE_FULL;
+            return sResult;
         }
     }
 }

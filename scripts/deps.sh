@@ -20,6 +20,8 @@ packages=(
   # The unversioned runtime package follows the unversioned clang, so the two move to a new
   # version together (the sanitizer and libFuzzer runtimes must match the compiler).
   clang libclang-rt-dev
+  # llvm-cov and llvm-profdata, for the fuzz inputs' line coverage (fuzz/run --coverage).
+  llvm
   # x11-xserver-utils: xrdb, for the desktop at 200 %.
   xvfb xdotool x11-utils x11-xserver-utils openbox fluxbox i3-wm wmctrl
   # The Wayland desktop of the tests: weston (its X11 backend on an Xvfb) with Xwayland, and the
