@@ -11,19 +11,26 @@
 #include "platform/host/graphics.h"
 #include "support/decode_differential.h"
 
-// The same bitmap limit as the decoder's own fuzz target.
+// The same bitmap limits as the decoder's own fuzz target.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     platform::host::SetBitmapPelLimit(int64_t{1} << 20);
+    platform::host::SetBitmapByteLimit(int64_t{1} << 21);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = kelvo::fuzz::RewriteInputFile(data, size);
+    kelvo::fuzz::ServeInputReads(data, size);
+    const uint64_t servedBefore = kelvo::fuzz::InputReadsServed();
     // Reads of one byte each cost a call apiece: large inputs read whole buffers.
     const auto readLimit = static_cast<unsigned short>(size <= 8192 ? 1 : 0);
     const kelvo::test::DecoderDifference difference = kelvo::test::CompareWithReference(path, readLimit);
     if (!difference.same) {
         std::fprintf(stderr, "fuzz_differential: the decoder and the reference differ: %s\n", difference.what.c_str());
+        std::abort();
+    }
+    if (kelvo::fuzz::InputReadsServed() == servedBefore) {
+        std::fprintf(stderr, "fuzz_differential: the input's reads did not come from its bytes\n");
         std::abort();
     }
     return 0;

@@ -43,4 +43,6 @@ const std::string& RewriteInputFile(const uint8_t* data, size_t size) {
     return file.path;
 }
 
+const std::string& InputFilePath() { return Input().path; }
+
 }  // namespace kelvo::fuzz

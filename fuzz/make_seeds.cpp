@@ -3,11 +3,16 @@
 // blocks and stray bytes, odd code streams, malformed headers, truncations),
 // so that the fuzzer starts from inputs that already reach every stage.
 //
-//   kelvo-fuzz-seeds DIR
+//   kelvo-fuzz-seeds DIR [ENTRY_DIR]
+//
+// With ENTRY_DIR, the collection target's seeds go there too.
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/gif_writer.h"
@@ -58,16 +63,59 @@ public:
     explicit Corpus(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
     void Add(const std::string& name, const std::vector<uint8_t>& bytes) {
-        const std::filesystem::path path = dir_ / (name + ".gif");
-        if (!kelvo::test::SaveBytes(path.string(), bytes)) throw std::runtime_error("cannot write " + path.string());
+        Save(dir_ / (name + ".gif"), bytes);
         ++count_;
+        added_.emplace_back(name, bytes);
     }
     void Add(const std::string& name, const GifWriter& gif) { Add(name, gif.Bytes()); }
     int count() const { return count_; }
 
+    // The collection target's seeds (fuzz_collection.cpp): every seed above
+    // as a file named after it, and entries of every kind with names that a
+    // record or a line must escape.
+    int WriteEntries(const std::filesystem::path& dir) const {
+        int written = 0;
+        const auto entry = [&](const std::string& seed, uint8_t kind, const std::string& name,
+                               const std::vector<uint8_t>& contents) {
+            std::vector<uint8_t> bytes{kind, static_cast<uint8_t>(name.size())};
+            bytes.insert(bytes.end(), name.begin(), name.end());
+            bytes.insert(bytes.end(), contents.begin(), contents.end());
+            Save(dir / (seed + ".entry"), bytes);
+            ++written;
+        };
+        for (const auto& [name, bytes] : added_) entry(name, 0, name + ".gif", bytes);
+        const std::vector<uint8_t>& picture = added_.front().second;
+        const std::pair<const char*, std::string> names[] = {
+            {"name-not-utf-8", "caf\xE9\xFF.gif"},
+            {"name-with-controls", "tab\there\nnew line\r\x1B[31m\x7F.gif"},
+            {"name-with-backslashes", "a\\b\\x41\\\\.gif"},
+            {"name-with-quotes", "\"quoted\" and 'single' {\"json\": 1}.gif"},
+            {"name-utf-8", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80.gif"},
+            {"name-surrogate-and-overlong", "\xED\xA0\x80\xC0\xAF\xF4\x90\x80\x80.gif"},
+            {"name-nul-and-slash", std::string("a\0b/c.gif", 9)},
+            {"name-empty", ""},
+            {"name-dot-dot", ".."},
+            {"name-longest", std::string(255, 'n')},
+        };
+        for (const auto& [seed, name] : names) entry(seed, 0, name, picture);
+        entry("entry-missing", 5, "missing \xFF.gif", {});
+        entry("entry-folder", 6, "folder\x01.gif", {});
+        entry("entry-fifo", 7, "fifo\n.gif", {});
+        entry("entry-empty-file", 0, "empty.gif", {});
+        entry("entry-locked", 4, "locked.gif", picture);
+        entry("status-timed-out", 0x08, "slow.gif", picture);
+        entry("status-worker-died", 0x10, "crash.gif", picture);
+        return written;
+    }
+
 private:
+    static void Save(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+        if (!kelvo::test::SaveBytes(path.string(), bytes)) throw std::runtime_error("cannot write " + path.string());
+    }
+
     std::filesystem::path dir_;
     int count_ = 0;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> added_;
 };
 
 void AddStructure(Corpus& corpus) {
@@ -225,11 +273,20 @@ void AddCodeStreams(Corpus& corpus) {
         .Pixels(2, Pattern(8, 1, 2, 15))
         .Trailer();
     corpus.Add("fewer-pels-than-the-image", shortData);
+
+    // Its data reach the first two passes only.
+    GifWriter shortInterlaced;
+    shortInterlaced.Header(8, 10, Palette(2), 0)
+        .Image({.width = 8, .height = 10, .flags = ImageFlags(false, true, 2)})
+        .Pixels(2, Pattern(8, 3, 2, 17))
+        .Trailer();
+    corpus.Add("fewer-pels-than-the-interlaced-image", shortInterlaced);
 }
 
 void AddTruncations(Corpus& corpus) {
     GifWriter base;
     base.Header(16, 8, Palette(2), 1);
+    const size_t introducer = base.Size();
     base.Extension(0xFE, {{'c', 'u', 't'}});
     const size_t extension = base.Size();
     base.Image({.width = 16, .height = 8, .flags = ImageFlags(false, false, 2)});
@@ -240,7 +297,8 @@ void AddTruncations(Corpus& corpus) {
 
     const std::pair<const char*, size_t> cuts[] = {
         {"in-the-signature", 3},          {"in-the-screen-descriptor", 9}, {"in-the-colour-map", 16},
-        {"in-the-extension", extension - 2}, {"in-the-image-descriptor", descriptor - 4},
+        {"after-the-extension-introducer", introducer + 1}, {"in-the-extension", extension - 2},
+        {"in-the-image-descriptor", descriptor - 4},
         {"at-the-code-size", descriptor}, {"in-the-raster-data", (descriptor + data) / 2},
         {"before-the-trailer", data},
     };
@@ -250,8 +308,8 @@ void AddTruncations(Corpus& corpus) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kelvo-fuzz-seeds DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: kelvo-fuzz-seeds DIR [ENTRY_DIR]\n");
         return 2;
     }
     try {
@@ -262,6 +320,10 @@ int main(int argc, char** argv) {
         AddCodeStreams(corpus);
         AddTruncations(corpus);
         std::printf("%d seeds written to %s\n", corpus.count(), argv[1]);
+        if (argc == 3) {
+            std::filesystem::create_directories(argv[2]);
+            std::printf("%d seeds written to %s\n", corpus.WriteEntries(argv[2]), argv[2]);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvo-fuzz-seeds: %s\n", e.what());
         return 1;

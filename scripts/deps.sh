@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
+  # The linker of every build (the default one where it is missing).
+  mold
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libxext-dev libxrandr-dev libxtst-dev libpng-dev
   # PNG files are written through libspng (loaded when the first is written); libpng reads them in tests.
@@ -18,6 +20,8 @@ packages=(
   # The unversioned runtime package follows the unversioned clang, so the two move to a new
   # version together (the sanitizer and libFuzzer runtimes must match the compiler).
   clang libclang-rt-dev
+  # llvm-cov and llvm-profdata, for the fuzz inputs' line coverage (fuzz/run --coverage).
+  llvm
   # x11-xserver-utils: xrdb, for the desktop at 200 %.
   xvfb xdotool x11-utils x11-xserver-utils openbox fluxbox i3-wm wmctrl
   # The Wayland desktop of the tests: weston (its X11 backend on an Xvfb) with Xwayland, and the

@@ -264,8 +264,11 @@ bool SdlDisplay::Show(WindowId window, bool visible) {
     if (w->kind == WindowKind::PopupMenu) {
         PutBesideOwner(window, *w);
         ShowWithoutFocus(w->native.get());
-    } else {
+    } else if (MapAndWait(w->native.get())) {
         SDL_ShowWindow(w->native.get());
+    } else if (NativeWindowExists(w->native.get())) {
+        std::fprintf(stderr, "%s: the window manager has not shown the window \"%s\" yet\n",
+                     program_invocation_short_name, SDL_GetWindowTitle(w->native.get()));
     }
     Push(*w, w->backing.Bounds());
     if (w->kind == WindowKind::Dialog || w->kind == WindowKind::MessageBox) Activate(window);

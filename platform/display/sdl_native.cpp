@@ -13,12 +13,14 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "common/no_destructor.h"
 
@@ -269,6 +271,43 @@ bool NativeWindowExists(SDL_Window* window) {
     if (!X11Info(window, &info)) return true;
     XWindowAttributes attributes{};
     return XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
+bool MapAndWait(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kFirstReminder = std::chrono::milliseconds(100);
+    constexpr auto kReminderEvery = std::chrono::milliseconds(250);
+    constexpr auto kGiveUp = std::chrono::seconds(5);
+    SDL_SysWMinfo info;
+    if (!X11Info(window, &info)) return true;
+    ::Display* display = info.info.x11.display;
+    const ::Window native = info.info.x11.window;
+    enum class State { Gone, Unmapped, Mapped };
+    const auto state = [&] {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, native, &attributes) == 0) return State::Gone;
+        return attributes.map_state == IsUnmapped ? State::Unmapped : State::Mapped;
+    };
+    State now = state();
+    if (now != State::Unmapped) return now == State::Mapped;
+    XMapRaised(display, native);
+    const auto start = Clock::now();
+    auto remind = start + kFirstReminder;
+    while ((now = state()) == State::Unmapped) {
+        const auto at = Clock::now();
+        if (at - start >= kGiveUp) return false;
+        if (at >= remind) {
+            XRaiseWindow(display, native);
+            remind = at + kReminderEvery;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return now == State::Mapped;
 #else
     (void)window;
     return true;

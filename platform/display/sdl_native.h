@@ -72,6 +72,15 @@ bool WindowManagerRuns(SDL_Window* window);
 // it now; false when the window is not an X11 one.
 bool RootPosition(SDL_Window* window, int* left, int* top);
 
+// Maps the window and waits until the server has it mapped, so that SDL's
+// show, which waits for that without end, returns at once. A window manager
+// may read a map request and answer it only when its next event comes
+// (openbox 3.6 does, at its start): while the window stays unmapped it is
+// asked again to raise it, which is such an event. False when the window is
+// gone or no window manager mapped it within a few seconds: the caller then
+// leaves it to the window manager, which shows it when it maps it.
+bool MapAndWait(SDL_Window* window);
+
 // Maps the window and leaves the X input focus where it was. With no window
 // manager running, SDL gives the focus to every window it maps; an open
 // pull-down must not take it.

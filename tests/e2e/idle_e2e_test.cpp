@@ -31,13 +31,21 @@ long SleepsOf(pid_t pid) {
 TEST_P(BothDesktops, TheIdleViewerDoesNotWakeInAnyState) {
     dir_.Write("GOOD.GIF", PictureFile(64, 48));
     dir_.Write("NOTGIF.GIF", std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a'});
+    // On a loaded machine what the last action asked for may still be under
+    // way in the first window of 1.5 s; a viewer that wakes by itself wakes
+    // in every one.
     const auto wakeUps = [&](const char* state) {
-        std::this_thread::sleep_for(300ms);  // what the last action asked for is done
-        const long before = SleepsOf(viewer_->Pid());
-        std::this_thread::sleep_for(1500ms);
-        const long after = SleepsOf(viewer_->Pid());
-        EXPECT_GE(before, 0);
-        EXPECT_LE(after - before, 1) << "the viewer woke " << after - before << " times in 1.5 s with " << state;
+        std::this_thread::sleep_for(300ms);
+        long woke = 0;
+        for (int window = 0; window < 3; ++window) {
+            const long before = SleepsOf(viewer_->Pid());
+            std::this_thread::sleep_for(1500ms);
+            const long after = SleepsOf(viewer_->Pid());
+            ASSERT_GE(before, 0);
+            woke = after - before;
+            if (woke <= 1) return;
+        }
+        ADD_FAILURE() << "the viewer woke " << woke << " times in 1.5 s, three times running, with " << state;
     };
     Launch();
     ASSERT_FALSE(HasFatalFailure());

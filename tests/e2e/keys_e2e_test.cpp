@@ -19,7 +19,7 @@ TEST_P(AltWithALetter, OpensItsPullDownTwentyTimesOfTwenty) {
     for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(RunX11Tool({"xdotool", "windowfocus", "--sync", frame_}), 0);
         ASSERT_EQ(RunX11Tool({"xdotool", "key", chord}), 0);
-        if (WaitUntil([&] { return Shown().size() == 2; }, 1500ms)) {
+        if (WaitUntil([&] { return Shown().size() == 2; })) {
             std::this_thread::sleep_for(150ms);
             if (Shown().size() == 2) ++opened;
         }

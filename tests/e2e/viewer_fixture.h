@@ -152,7 +152,27 @@ protected:
             std::cerr << "windows shown:" << shown << "\nthe viewer "
                       << (status ? "had ended, wait status " + std::to_string(*status) : std::string("still ran"))
                       << "; its log:\n" << Log() << std::endl;
+            if (!status) ReportStall();
         }
+    }
+
+    // What a viewer that still runs after a failure is doing, and what the
+    // server and the window manager hold: the threads' stacks, the window tree.
+    void ReportStall() const {
+        const auto stacks = [](pid_t pid) {
+            std::string out;
+            if (RunX11Tool({"gdb", "-p", std::to_string(pid), "-batch", "-ex", "thread apply all bt"}, &out) != 0 &&
+                out.empty())
+                out = "(no stacks: gdb did not run)";
+            return out;
+        };
+        std::string tree;
+        RunX11Tool({"xwininfo", "-root", "-tree"}, &tree);
+        std::cerr << "the window tree:\n" << tree << "\nthe viewer's threads:\n" << stacks(viewer_->Pid()) << std::endl;
+        if (manager_ == nullptr) return;
+        const bool runs = manager_->Runs();
+        std::cerr << "the window manager " << (runs ? "runs; its threads:\n" + stacks(manager_->Pid()) : "has ended")
+                  << "\nits log:\n" << manager_->Log() << std::endl;
     }
 
     // Starts the viewer and waits for its frame and the About dialog.

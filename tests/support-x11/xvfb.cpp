@@ -198,6 +198,15 @@ std::unique_ptr<WindowManager> WindowManager::Start(Manager kind, std::string* w
 
 WindowManager::~WindowManager() { Stop(pid_); }
 
+bool WindowManager::Runs() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+std::string WindowManager::Log() const {
+    std::ifstream in(home_->File("log"), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 void Xvfb::Export() const { setenv("DISPLAY", display_.c_str(), 1); }
 
 int RunX11Tool(const std::vector<std::string>& argv, std::string* out) {

@@ -65,6 +65,11 @@ public:
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
+    // Whether it still runs, and what it printed: for a failing test's report.
+    bool Runs() const;
+    std::string Log() const;
+    pid_t Pid() const { return pid_; }
+
 private:
     WindowManager(pid_t pid, std::unique_ptr<TempDir> home) : pid_(pid), home_(std::move(home)) {}
 

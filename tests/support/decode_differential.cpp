@@ -14,6 +14,41 @@
 namespace kelvo::test {
 namespace {
 
+// Reads and reports, in order. A run of reads that delivered the same count
+// is one line ("read 1 x 812"), so that reads of one byte cost no text each;
+// two traces are the same exactly when their reads and reports are.
+class Events {
+public:
+    void Read(USHORT delivered) {
+        if (run_ != 0 && delivered == delivered_) {
+            ++run_;
+            return;
+        }
+        EndRun();
+        delivered_ = delivered;
+        run_ = 1;
+    }
+    void Report(const std::string& caption, const std::string& text) {
+        EndRun();
+        text_.append(caption).append(1, '\t').append(text).append(1, '\n');
+    }
+    const std::string& Text() {
+        EndRun();
+        return text_;
+    }
+
+private:
+    void EndRun() {
+        if (run_ == 0) return;
+        text_.append("read ").append(std::to_string(delivered_)).append(" x ").append(std::to_string(run_)).append(1, '\n');
+        run_ = 0;
+    }
+
+    std::string text_;
+    USHORT delivered_ = 0;
+    size_t run_ = 0;
+};
+
 struct Trace {
     std::string events;  // reads and reports, in order
     DecodedFile decoded;
@@ -21,13 +56,13 @@ struct Trace {
 
 Trace Decode(const std::string& path) {
     Trace trace;
-    platform::host::SetReadObserver([&trace](HFILE, USHORT, USHORT delivered) {
-        trace.events += "read " + std::to_string(delivered) + "\n";
-    });
-    trace.decoded = DecodeGifFile(path, true, [&trace](const std::string& caption, const std::string& text) {
-        trace.events += caption + "\t" + text + "\n";
+    Events events;
+    platform::host::SetReadObserver([&events](HFILE, USHORT, USHORT delivered) { events.Read(delivered); });
+    trace.decoded = DecodeGifFile(path, true, [&events](const std::string& caption, const std::string& text) {
+        events.Report(caption, text);
     });
     platform::host::SetReadObserver({});
+    trace.events = events.Text();
     return trace;
 }
 
