@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "support/encoders.h"
+
 namespace kelvo::bench {
 namespace {
 
@@ -206,60 +208,25 @@ IndexedPicture DitheredPicture() {
     return picture;
 }
 
-int MapBits(size_t entries) {
-    int bits = 1;
-    while ((size_t{1} << bits) < entries) ++bits;
-    return bits;
-}
-
-struct GifEncoderCloser {
-    void operator()(GifFileType* gif) const {
-        int error = 0;
-        EGifCloseFile(gif, &error);
-    }
-};
-
-void Check(bool ok, const fs::path& path, const char* what) {
-    if (!ok) throw std::runtime_error(path.string() + ": " + what + " failed");
-}
-
 // Writes through a temporary name, so that an interrupted run leaves no
-// half-written file to be taken for a cached one.
-void WriteGif87a(const IndexedPicture& picture, bool interlaced, const fs::path& path) {
+// half-written file to be taken for a cached one: giflib's encoder as the
+// tests drive it, one image over the whole screen, background index 0.
+void WriteGif87a(IndexedPicture picture, bool interlaced, const fs::path& path) {
     const fs::path temporary = path.string() + ".part";
-    {
-        int error = 0;
-        std::unique_ptr<GifFileType, GifEncoderCloser> gif(EGifOpenFileName(temporary.c_str(), false, &error));
-        Check(gif != nullptr, temporary, "EGifOpenFileName");
-        EGifSetGifVersion(gif.get(), false);
-        std::vector<GifColorType> colours = picture.map;
-        std::unique_ptr<ColorMapObject, decltype(&GifFreeMapObject)> map(
-            GifMakeMapObject(static_cast<int>(colours.size()), colours.data()), GifFreeMapObject);
-        const int bits = MapBits(colours.size());
-        Check(map != nullptr && EGifPutScreenDesc(gif.get(), picture.width, picture.height, bits, 0, map.get()) ==
-                                    GIF_OK,
-              temporary, "EGifPutScreenDesc");
-        Check(EGifPutImageDesc(gif.get(), 0, 0, picture.width, picture.height, interlaced, nullptr) == GIF_OK,
-              temporary, "EGifPutImageDesc");
-        std::vector<GifPixelType> line(static_cast<size_t>(picture.width));
-        auto put = [&](int y) {
-            const uint8_t* row = picture.pels.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width);
-            std::copy(row, row + picture.width, line.begin());
-            Check(EGifPutLine(gif.get(), line.data(), picture.width) == GIF_OK, temporary, "EGifPutLine");
-        };
-        if (interlaced) {
-            static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
-            for (int pass = 0; pass < 4; ++pass)
-                for (int y = kStart[pass]; y < picture.height; y += kStep[pass]) put(y);
-        } else {
-            for (int y = 0; y < picture.height; ++y) put(y);
-        }
-        GifFileType* raw = gif.release();
-        Check(EGifCloseFile(raw, &error) == GIF_OK, temporary, "EGifCloseFile");
-    }
-    char signature[6] = {};
-    std::ifstream(temporary, std::ios::binary).read(signature, sizeof signature);
-    Check(std::string_view(signature, 6) == "GIF87a", temporary, "writing a GIF87a signature");
+    kelvo::test::IndexedFile file{.width = static_cast<uint16_t>(picture.width),
+                                  .height = static_cast<uint16_t>(picture.height),
+                                  .colorResolution = kelvo::test::MapBits(picture.map.size()),
+                                  .background = 0,
+                                  .globalMap = {},
+                                  .images = {}};
+    for (const GifColorType& c : picture.map) file.globalMap.push_back({c.Red, c.Green, c.Blue});
+    file.images.push_back({.width = file.width,
+                           .height = file.height,
+                           .interlaced = interlaced,
+                           .indices = std::move(picture.pels),
+                           .localMap = {}});
+    const kelvo::test::Encoded encoded = kelvo::test::WriteWithGiflib(file, temporary.string());
+    if (!encoded.ok()) throw std::runtime_error(temporary.string() + ": " + encoded.message);
     fs::rename(temporary, path);
 }
 

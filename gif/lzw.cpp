@@ -1,10 +1,10 @@
 // The raster data of one image: one code-size byte, then sub-blocks (a count
 // byte and that many data bytes) holding codes of growing width, packed least
 // significant bit first, up to the ending code. DecodeImage reads every byte
-// of them through GetByte, one sub-block at a time, and hands the data bytes
-// to the LZW decoder proper (lzw_core.cpp), which turns codes into pels in the
-// line buffer; each full line goes to the band bitmap, and the finished band
-// onto the master bitmap.
+// of them through the byte reader, one sub-block at a time when a code needs
+// it, and hands the data bytes to the LZW decoder proper (lzw_core.cpp),
+// which turns codes into pels in the line buffer; each full line goes to the
+// band bitmap, and the finished band onto the master bitmap.
 #include "gif/lzw_core.h"
 #include "gif/testing.h"
 #include "kelvo.h"

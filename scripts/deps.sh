@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
+  # The linker of every build (the default one where it is missing).
+  mold
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libxext-dev libxrandr-dev libxtst-dev libpng-dev
   # PNG files are written through libspng (loaded when the first is written); libpng reads them in tests.

@@ -23,6 +23,9 @@
 
 #include "bench/bench_options.h"
 #include "bench/bench_files.h"
+#include "support/encoders.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -62,41 +65,28 @@ uint64_t Mix(uint64_t x) {
     return x ^ (x >> 33);
 }
 
-int MapBits(size_t entries) {
-    int bits = 1;
-    while ((size_t{1} << bits) < entries) ++bits;
-    return bits;
-}
-
+// The window as giflib's encoder writes it when the tests drive it, read back
+// from a scratch folder of its own.
 std::vector<uint8_t> Encode(const Source& source, int left, int top, int width, int height) {
-    const fs::path temporary = fs::temp_directory_path() / ("make-collection-" + std::to_string(getpid()) + ".gif");
-    int error = 0;
-    GifFileType* gif = EGifOpenFileName(temporary.c_str(), false, &error);
-    EGifSetGifVersion(gif, false);
-    std::vector<GifColorType> colours = source.map;
-    ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
-    EGifPutScreenDesc(gif, width, height, MapBits(colours.size()), 0, map);
-    EGifPutImageDesc(gif, 0, 0, width, height, source.interlaced, nullptr);
-    std::vector<GifPixelType> line(static_cast<size_t>(width));
-    auto put = [&](int y) {
+    const kelvo::test::TempDir scratch;
+    const std::string temporary = scratch.File("window.gif");
+    kelvo::test::IndexedFile file{.width = static_cast<uint16_t>(width),
+                                  .height = static_cast<uint16_t>(height),
+                                  .colorResolution = kelvo::test::MapBits(source.map.size()),
+                                  .background = 0,
+                                  .globalMap = {},
+                                  .images = {}};
+    for (const GifColorType& c : source.map) file.globalMap.push_back({c.Red, c.Green, c.Blue});
+    kelvo::test::IndexedImage image{.width = file.width, .height = file.height, .interlaced = source.interlaced,
+                                    .indices = {}, .localMap = {}};
+    for (int y = 0; y < height; ++y) {
         const uint8_t* row = source.pels.data() + static_cast<size_t>(top + y) * static_cast<size_t>(source.width) +
                              static_cast<size_t>(left);
-        std::copy(row, row + width, line.begin());
-        EGifPutLine(gif, line.data(), width);
-    };
-    if (source.interlaced) {
-        static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
-        for (int pass = 0; pass < 4; ++pass)
-            for (int y = kStart[pass]; y < height; y += kStep[pass]) put(y);
-    } else {
-        for (int y = 0; y < height; ++y) put(y);
+        image.indices.insert(image.indices.end(), row, row + width);
     }
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    std::ifstream in(temporary, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    fs::remove(temporary);
-    return bytes;
+    file.images.push_back(std::move(image));
+    kelvo::test::WriteWithGiflib(file, temporary);
+    return kelvo::test::ReadBytes(temporary);
 }
 
 void Damage(std::vector<uint8_t>& bytes, uint64_t random, size_t mapEntries) {

@@ -62,19 +62,29 @@ std::vector<uint8_t> GeneratedFile(LzwStreamGenerator& random) {
                                 : gif.Bytes();
 }
 
-TEST(DecoderDifferential, GeneratedFilesInARowDecodeAsWithTheReference) {
+// The files come in shards, each the stream of files its seed generates, one
+// after another from cleared tables: they decode in parallel.
+constexpr int kShards = 4;
+
+class GeneratedFiles : public testing::TestWithParam<int> {};
+
+TEST_P(GeneratedFiles, InARowDecodeAsWithTheReference) {
     TempDir folder;
     const std::string path = folder.File("generated.gif");
-    LzwStreamGenerator random(2026);
+    LzwStreamGenerator random(static_cast<uint64_t>(2026 + GetParam()));
     ClearDecoderTables();
     ClearReferenceTables();
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < kFiles / kShards; ++i) {
         const std::vector<uint8_t> bytes = GeneratedFile(random);
         ASSERT_TRUE(SaveBytes(path, bytes));
         const DecoderDifference difference = CompareWithReference(path, 1, false);
-        ASSERT_TRUE(difference.same) << "file " << i << " (" << bytes.size() << " bytes): " << difference.what;
+        ASSERT_TRUE(difference.same) << "file " << i << " of shard " << GetParam() << " (" << bytes.size()
+                                     << " bytes): " << difference.what;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, GeneratedFiles, testing::Range(0, kShards),
+                         [](const testing::TestParamInfo<int>& param) { return "Seed" + std::to_string(param.param); });
 
 // Pictures large enough that their data span many input buffers, in one
 // image or several with different code sizes.

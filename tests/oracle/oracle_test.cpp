@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -118,27 +121,90 @@ std::vector<std::filesystem::path> FuzzInputs() {
 
 constexpr int kShortReadShards = 8;
 
+// One input's checks come in two parts of about equal work: its reads cut
+// short (a whole decode and four cut ones) and its comparison with the
+// reference decoder (four decodes).
+enum class Check { shortReads, reference };
+
+struct ShareItem {
+    std::filesystem::path input;
+    Check check;
+};
+
+// A decode's work grows with the screen it fills: the bitmap and the pels
+// handed back are the screen's size, whatever the file holds. A screen above
+// the platform's default bitmap limit (2^28 pels) is refused at once. Only a
+// weight for splitting the work: a wrong one makes the shards uneven, never
+// leaves a check out.
+uint64_t ScreenPels(const std::filesystem::path& input) {
+    unsigned char head[10] = {};
+    std::ifstream file(input, std::ios::binary);
+    if (!file.read(reinterpret_cast<char*>(head), sizeof head)) return 0;
+    const auto word = [&head](int at) { return static_cast<uint64_t>(head[at] | head[at + 1] << 8); };
+    const uint64_t pels = word(6) * word(8);
+    return pels <= uint64_t{1} << 28 ? pels : 0;
+}
+
+// Splits every check of every input across the shards by its work, the
+// largest first, each to the shard with the least so far: one input with a
+// screen of millions of pels then fills a shard on its own instead of
+// setting the time of the one it falls in. Fixed by the names alone, so every
+// shard's process computes the same split.
+std::vector<ShareItem> ShareOf(int share) {
+    struct Weighed {
+        uint64_t work;
+        ShareItem item;
+    };
+    std::vector<Weighed> items;
+    for (const std::filesystem::path& input : FuzzInputs()) {
+        const uint64_t decode = ScreenPels(input) + 65536;  // a small file still costs a set-up
+        items.push_back({5 * decode, {input, Check::shortReads}});
+        items.push_back({4 * decode, {input, Check::reference}});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Weighed& a, const Weighed& b) { return a.work > b.work; });
+    std::vector<uint64_t> load(kShortReadShards, 0);
+    std::vector<ShareItem> mine;
+    for (const Weighed& weighed : items) {
+        const auto least = std::min_element(load.begin(), load.end());
+        *least += weighed.work;
+        if (least - load.begin() == share) mine.push_back(weighed.item);
+    }
+    return mine;
+}
+
 // Each input decodes with its reports included. Corrupt codes can reach
 // table entries that earlier files left behind, so each decode starts from
 // cleared tables, as in the fuzz harness.
 class ShortReads : public testing::TestWithParam<int> {};
 
 TEST_P(ShortReads, EveryFuzzInputDecodesAsWithWholeReads) {
-    const std::vector<std::filesystem::path> inputs = FuzzInputs();
-    ASSERT_GE(inputs.size(), 40u);
+    ASSERT_GE(FuzzInputs().size(), 40u);
+    const std::vector<ShareItem> share = ShareOf(GetParam());
+    ASSERT_FALSE(share.empty());
     const TempDir dir;
-    // Every shard-th input, so that the large files spread across the shards.
-    for (size_t at = static_cast<size_t>(GetParam()); at < inputs.size(); at += kShortReadShards) {
-        SCOPED_TRACE(inputs[at].filename().string());
-        const std::string input = PrivateCopy(dir, inputs[at]);
-        ClearDecoderTables();
-        ExpectTheSameUnderShortReads(input, DecodeGifFile(input));
-        const DecoderDifference difference = CompareWithReference(input);
-        EXPECT_TRUE(difference.same) << "against the reference decoder: " << difference.what;
+    for (const auto& [path, check] : share) {
+        SCOPED_TRACE(path.filename().string());
+        const std::string input = PrivateCopy(dir, path);
+        if (check == Check::shortReads) {
+            ClearDecoderTables();
+            ExpectTheSameUnderShortReads(input, DecodeGifFile(input));
+        } else {
+            const DecoderDifference difference = CompareWithReference(input);
+            EXPECT_TRUE(difference.same) << "against the reference decoder: " << difference.what;
+        }
     }
 }
 
-// Each shard is a share of the inputs; together they are every input.
+// Every check of every input falls in exactly one shard.
+TEST(ShortReadShares, HoldEveryCheckOfEveryInputOnce) {
+    std::map<std::pair<std::filesystem::path, Check>, int> seen;
+    for (int share = 0; share < kShortReadShards; ++share)
+        for (const auto& [path, check] : ShareOf(share)) ++seen[{path, check}];
+    EXPECT_EQ(seen.size(), 2 * FuzzInputs().size());
+    for (const auto& [item, times] : seen) EXPECT_EQ(times, 1) << item.first;
+}
+
+// Each shard is a share of the checks; together they are every check of every input.
 INSTANTIATE_TEST_SUITE_P(Shards, ShortReads, testing::Range(0, kShortReadShards),
                          [](const testing::TestParamInfo<int>& param) { return "Share" + std::to_string(param.param); });
 

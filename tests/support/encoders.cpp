@@ -58,12 +58,6 @@ bool WritePpm(const RgbImage& picture, const std::string& path) {
 
 }  // namespace
 
-void RequireEncoded(const Encoded& encoded) {
-    if (encoded.status == Encoded::Status::toolMissing || encoded.status == Encoded::Status::notGif87a)
-        GTEST_SKIP() << encoded.message;
-    ASSERT_TRUE(encoded.ok()) << encoded.message;
-}
-
 Encoded WriteWithGiflib(const IndexedFile& file, const std::string& path) {
     MapHandle globalMap = MakeMap(file.globalMap);
     if (!file.globalMap.empty() && !globalMap) return Failed("global map size is not a power of two");

@@ -49,7 +49,13 @@ struct Encoded {
 
 // For tests: skips when the tool is missing or wrote no GIF87a file, fails
 // when it failed. The macro also returns from the test in both cases.
-void RequireEncoded(const Encoded& encoded);
+// Inline, so that a program that only writes files (a benchmark's generator)
+// links no GoogleTest.
+inline void RequireEncoded(const Encoded& encoded) {
+    if (encoded.status == Encoded::Status::toolMissing || encoded.status == Encoded::Status::notGif87a)
+        GTEST_SKIP() << encoded.message;
+    ASSERT_TRUE(encoded.ok()) << encoded.message;
+}
 #define KELVO_REQUIRE_ENCODED(expression)                                                    \
     do {                                                                                     \
         ::kelvo::test::RequireEncoded(expression);                                           \

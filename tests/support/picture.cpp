@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include <gtest/gtest.h>
+
 namespace kelvo::test {
 namespace {
 

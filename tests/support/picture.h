@@ -2,10 +2,16 @@
 // first, each 0x00RRGGBB, and a comparison that names the first pel that differs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include <gtest/gtest.h>
+// Only declared here: the benchmarks' giflib decode (oracle.h) takes the
+// picture without GoogleTest, whose streams would start up with it; a test
+// that compares pictures has GoogleTest's header already.
+namespace testing {
+class AssertionResult;
+}
 
 namespace kelvo::test {
 
