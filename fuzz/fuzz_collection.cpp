@@ -33,6 +33,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz/bitmap_limits.h"
 #include "platform/host/graphics.h"
 #include "platform/host/kernel.h"
 #include "platform/host/window.h"
@@ -289,10 +290,8 @@ private:
 
 }  // namespace
 
-// The same bitmap limits as the decoder's own fuzz target.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    platform::host::SetBitmapPelLimit(int64_t{1} << 20);
-    platform::host::SetBitmapByteLimit(int64_t{1} << 21);
+    kelvo::fuzz::SetBitmapLimits();
     return 0;
 }
 

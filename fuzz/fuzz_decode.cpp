@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/bitmap_limits.h"
 #include "fuzz/input_file.h"
 #include "gif/testing.h"
 #include "kelvo.h"
@@ -39,14 +40,8 @@ unsigned Word(const uint8_t* data, size_t size, size_t offset) {
 
 }  // namespace
 
-// Bitmaps above 2^20 pels are refused by the platform's own "too large" path,
-// as the default 2^28 would be: a few bytes can ask for a picture of
-// gigabytes, which proves nothing more and takes seconds under the sanitizers.
-// Those above 2^19 pels (2 MiB at four bytes a pel) fail as out of memory, as
-// under a memory budget, so that both refusals are met.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    platform::host::SetBitmapPelLimit(int64_t{1} << 20);
-    platform::host::SetBitmapByteLimit(int64_t{1} << 21);
+    kelvo::fuzz::SetBitmapLimits();
     return 0;
 }
 

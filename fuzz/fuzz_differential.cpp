@@ -7,14 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fuzz/bitmap_limits.h"
 #include "fuzz/input_file.h"
-#include "platform/host/graphics.h"
 #include "support/decode_differential.h"
 
-// The same bitmap limits as the decoder's own fuzz target.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    platform::host::SetBitmapPelLimit(int64_t{1} << 20);
-    platform::host::SetBitmapByteLimit(int64_t{1} << 21);
+    kelvo::fuzz::SetBitmapLimits();
     return 0;
 }
 
