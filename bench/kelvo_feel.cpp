@@ -6,9 +6,6 @@
 // first changed pel of the client, and a size change of the frame to the
 // whole client repainted with the picture back at its top. Every run's figure
 // is printed, then the median, best and worst.
-// Before Xlib, whose macros (Success, None) would otherwise rename CLI11's names.
-#include "bench/bench_options.h"
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -29,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_options.h"
 #include "support-x11/spawn.h"
 #include "support-x11/xvfb.h"
 #include "support/temp_dir.h"
@@ -159,12 +157,12 @@ int Fail(const std::string& why) {
 int main(int argc, char** argv) {
     std::string binary = KELVO_BINARY;
     int opens = 20, scrolls = 20, repaints = 20;
-    CLI::App app("The real viewer on a private Xvfb, timed from outside through Xlib and XTest.", "kelvo-feel");
-    app.add_option("--kelvo", binary, "the viewer to time")->type_name("BINARY");
-    app.add_option("--opens", opens, "files opened (20)")->type_name("N")->check(CLI::Range(1, 1000000).description(""));
-    app.add_option("--scrolls", scrolls, "scrolls (20)")->type_name("N")->check(CLI::Range(1, 1000000).description(""));
-    app.add_option("--repaints", repaints, "repaints (20)")->type_name("N")->check(CLI::Range(1, 1000000).description(""));
-    if (const std::optional<int> status = kelvo::bench::ParseOptions(app, argc, argv)) return *status;
+    kelvo::bench::Options options("The real viewer on a private Xvfb, timed from outside through Xlib and XTest.", "kelvo-feel");
+    options.Text("--kelvo", binary, "the viewer to time", "BINARY");
+    options.Number("--opens", opens, "files opened (20)", 1, 1000000);
+    options.Number("--scrolls", scrolls, "scrolls (20)", 1, 1000000);
+    options.Number("--repaints", repaints, "repaints (20)", 1, 1000000);
+    if (const std::optional<int> status = options.Parse(argc, argv)) return *status;
 
     std::string why;
     auto xvfb = kelvo::test::Xvfb::Start(&why, kScreenWidth, kScreenHeight);

@@ -305,22 +305,19 @@ int main(int argc, char** argv) {
     race.programs = {{"kelvo", KELVO_DECODE_BINARY, {}, {}},
                      {"giflib", GIFLIB_PPM_BINARY, {}, {}},
                      {"wuffs", WUFFS_PPM_BINARY, {}, {}}};
-    CLI::App app("kelvo-decode against giflib and Wuffs programs as whole processes, pinned, medians of paired runs.",
-                 "kelvo-race");
-    app.add_option("--runs", race.runs, "paired rounds of the large and sized files")
-        ->type_name("N")
-        ->check(CLI::Range(1, 1000000).description(""));
-    app.add_option("--tiny-runs", tinyRuns, "rounds of the tiny files (3)")->type_name("N")->check(CLI::Range(1, 1000000).description(""));
-    app.add_option("--cpu", race.cpu, "the CPU every process is pinned to")
-        ->type_name("N")
-        ->check(CLI::Range(0, CPU_SETSIZE - 1).description(""));
-    app.add_option("--only", only, "one part of the race")->type_name("large|sizes|tiny")->check(CLI::IsMember({"large", "sizes", "tiny"}).description(""));
-    app.add_option("--data", dataDir, "where the benchmark files are")->type_name("DIR");
-    app.add_option("--out", race.outDir, "where the pictures go")->type_name("DIR");
-    app.add_option("--kelvo", race.programs[0].path, "the kelvo-decode to time")->type_name("PATH");
-    app.add_option("--giflib", race.programs[1].path, "the giflib program to time")->type_name("PATH");
-    app.add_option("--wuffs", race.programs[2].path, "the Wuffs program to time")->type_name("PATH");
-    if (const std::optional<int> status = kelvo::bench::ParseOptions(app, argc, argv)) return *status;
+    kelvo::bench::Options options(
+        "kelvo-decode against giflib and Wuffs programs as whole processes, pinned, medians of paired runs.",
+        "kelvo-race");
+    options.Number("--runs", race.runs, "paired rounds of the large and sized files", 1, 1000000);
+    options.Number("--tiny-runs", tinyRuns, "rounds of the tiny files (3)", 1, 1000000);
+    options.Number("--cpu", race.cpu, "the CPU every process is pinned to", 0, CPU_SETSIZE - 1);
+    options.OneOf("--only", only, "one part of the race", {"large", "sizes", "tiny"});
+    options.Text("--data", dataDir, "where the benchmark files are", "DIR");
+    options.Text("--out", race.outDir, "where the pictures go", "DIR");
+    options.Text("--kelvo", race.programs[0].path, "the kelvo-decode to time", "PATH");
+    options.Text("--giflib", race.programs[1].path, "the giflib program to time", "PATH");
+    options.Text("--wuffs", race.programs[2].path, "the Wuffs program to time", "PATH");
+    if (const std::optional<int> status = options.Parse(argc, argv)) return *status;
     auto part = [&only](const char* name) { return only.empty() || only == name; };
 
     std::vector<BenchFile> large, sizes;

@@ -4,9 +4,6 @@
 // openbox, fluxbox and i3. Each run is a fresh viewer (killed once About is
 // up) after one warm-up run a desktop; it prints each desktop's median, best
 // and worst over the runs.
-// Before Xlib, whose macros (Success, None) would otherwise rename CLI11's names.
-#include "bench/bench_options.h"
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -24,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_options.h"
 #include "support-x11/spawn.h"
 #include "support-x11/xvfb.h"
 #include "support/temp_dir.h"
@@ -85,10 +83,11 @@ std::optional<double> OneStart(Display* display, const std::filesystem::path& fo
 
 int main(int argc, char** argv) {
     int runs = 11;
-    CLI::App app("The real viewer's start, process to About on screen, on a bare Xvfb and under each window manager.",
-                 "kelvo-startup");
-    app.add_option("--runs", runs, "starts on each desktop (11)")->type_name("N")->check(CLI::Range(1, 1000000).description(""));
-    if (const std::optional<int> status = kelvo::bench::ParseOptions(app, argc, argv)) return *status;
+    kelvo::bench::Options options(
+        "The real viewer's start, process to About on screen, on a bare Xvfb and under each window manager.",
+        "kelvo-startup");
+    options.Number("--runs", runs, "starts on each desktop (11)", 1, 1000000);
+    if (const std::optional<int> status = options.Parse(argc, argv)) return *status;
     XSetErrorHandler(IgnoreErrors);  // a window that goes while it is looked at
     const kelvo::test::TempDir folder;
     const std::vector<std::optional<kelvo::test::Manager>> desktops = {

@@ -107,10 +107,10 @@ int main(int argc, char** argv) {
 
     int runs = 5;
     std::filesystem::path dataDir = kelvo::bench::DefaultDataDir();
-    CLI::App app("The decode alone, in-process, KELVO against giflib.", "kelvo-vs-giflib");
-    app.add_option("--runs", runs, "runs of each, the best taken (5)")->type_name("N")->check(CLI::Range(1, 1000000).description(""));
-    app.add_option("--data", dataDir, "where the benchmark files are")->type_name("DIR");
-    if (const std::optional<int> status = kelvo::bench::ParseOptions(app, argc, argv)) return *status;
+    kelvo::bench::Options options("The decode alone, in-process, KELVO against giflib.", "kelvo-vs-giflib");
+    options.Number("--runs", runs, "runs of each, the best taken (5)", 1, 1000000);
+    options.Text("--data", dataDir, "where the benchmark files are", "DIR");
+    if (const std::optional<int> status = options.Parse(argc, argv)) return *status;
 
     std::vector<BenchFile> files;
     try {

@@ -82,10 +82,10 @@ Run Measure(const std::string& kelvo, const std::string& input, const std::strin
 int main(int argc, char* argv[]) {
     std::string kelvo = KELVO_DECODE_BINARY;
     std::string dir = "/dev/shm/kelvo-report-memory";
-    CLI::App app("kelvo-decode's peak memory against the number of reports.", "kelvo-report-memory");
-    app.add_option("--kelvo", kelvo, "the kelvo-decode to measure")->type_name("PATH");
-    app.add_option("--dir", dir, "where the files go (" + dir + ")")->type_name("DIR");
-    if (const std::optional<int> status = kelvo::bench::ParseOptions(app, argc, argv)) return *status;
+    kelvo::bench::Options options("kelvo-decode's peak memory against the number of reports.", "kelvo-report-memory");
+    options.Text("--kelvo", kelvo, "the kelvo-decode to measure", "PATH");
+    options.Text("--dir", dir, "where the files go (" + dir + ")", "DIR");
+    if (const std::optional<int> status = options.Parse(argc, argv)) return *status;
     std::filesystem::create_directories(dir);
 
     bool good = true;

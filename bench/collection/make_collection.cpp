@@ -130,10 +130,11 @@ void Write(const std::vector<Source>& sources, const fs::path& dir, int index) {
 int main(int argc, char** argv) {
     fs::path dir;
     int count = 10000;
-    CLI::App app("Writes a collection of generated GIF87a pictures for bench/collection/run.", "make-collection");
-    app.add_option("DIR", dir, "the folder to write")->required();
-    app.add_option("COUNT", count, "how many pictures (10000)")->check(CLI::Range(1, 1000000).description(""));
-    if (const std::optional<int> status = kelvo::bench::ParseOptions(app, argc, argv)) return *status;
+    kelvo::bench::Options options("Writes a collection of generated GIF87a pictures for bench/collection/run.", "make-collection");
+    options.Text("DIR", dir, "the folder to write", "");
+    options.Required("DIR");
+    options.Number("COUNT", count, "how many pictures (10000)", 1, 1000000, "");
+    if (const std::optional<int> status = options.Parse(argc, argv)) return *status;
     const std::vector<kelvo::bench::BenchFile> files = kelvo::bench::PrepareBenchFiles(kelvo::bench::DefaultDataDir());
     std::vector<Source> sources;
     for (const kelvo::bench::BenchFile& file : files) sources.push_back(Load(file.path, file.name.find("interlaced") != std::string::npos));

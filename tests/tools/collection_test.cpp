@@ -399,81 +399,110 @@ void Touch(const fs::path& path, int seconds) {
 
 // A rerun over a picture that is there already: what it keeps and what it
 // redoes. The first run writes A's picture an hour after its source was
-// changed; each case then changes the source or the picture.
-TEST_F(CollectionTest, ARerunKeepsOnlyAWholePictureNoOlderThanItsSource) {
-    const fs::path a = in_ / "A.GIF", report = dir_.path() / "r.jsonl";
-    const std::string gif = ReadFile(a);
-    ASSERT_TRUE(Good(9, 6, false, 1).Save((dir_.path() / "taller.gif").string()));
-    ASSERT_EQ(Decode({(dir_.path() / "taller.gif").string(), "--out", (dir_.path() / "taller").string()}).status, 0);
-    const std::string tallerPng = ReadFile(dir_.path() / "taller" / "taller.png");
+// changed; each case then changes the source or the picture. Each case is a
+// test of its own: a run under a sanitizer takes a second or more.
+class CollectionRerunTest;
 
-    const struct {
-        const char* what;
-        std::string format;
-        std::function<void(const fs::path& output)> change;
-        bool kept;
-        std::vector<std::string> options = {};
-    } cases[] = {
-        {"a whole PNG", "png", [](const fs::path&) {}, true},
-        {"a whole PPM", "ppm", [](const fs::path&) {}, true},
-        {"a picture as old as its source", "png", [&](const fs::path& out) {
-             timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
-             struct stat source {};
-             ASSERT_EQ(stat(a.c_str(), &source), 0);
-             times[1] = source.st_mtim;
-             ASSERT_EQ(utimensat(AT_FDCWD, out.c_str(), times, 0), 0);
-         }, true},
-        {"a source changed after its picture", "png", [&](const fs::path&) { Touch(a, 7200); }, false},
-        {"a source replaced by a newer file", "ppm", [&](const fs::path&) {
-             ASSERT_TRUE(Good(9, 5, false, 77).Save(a.string()));
-             Touch(a, 7200);
-         }, false},
-        {"seven bytes of garbage", "png", [](const fs::path& out) { std::ofstream(out, std::ios::trunc) << "garbage"; }, false},
-        {"a PNG cut short", "png", [](const fs::path& out) { fs::resize_file(out, fs::file_size(out) - 13); }, false},
-        {"a PNG with a byte changed", "png", [](const fs::path& out) {
-             std::string bytes = ReadFile(out);
-             bytes[bytes.size() / 2] ^= 0x01;
-             std::ofstream(out, std::ios::binary | std::ios::trunc) << bytes;
-         }, false},
-        {"a PNG with bytes after its end", "png", [](const fs::path& out) { std::ofstream(out, std::ios::app) << "x"; }, false},
-        {"a PNG of another size", "png", [&](const fs::path& out) { std::ofstream(out, std::ios::binary | std::ios::trunc) << tallerPng; }, false},
-        {"a PNG where a PPM is asked for", "ppm", [&](const fs::path& out) { std::ofstream(out, std::ios::binary | std::ios::trunc) << tallerPng; }, false},
-        {"a PPM one byte short", "ppm", [](const fs::path& out) { fs::resize_file(out, fs::file_size(out) - 1); }, false},
-        {"a whole picture, forced", "png", [](const fs::path&) {}, false, {"--force"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(out_);
-        std::ofstream(a, std::ios::binary | std::ios::trunc) << gif;
-        Touch(a, -3600);
-        const fs::path output = out_ / ("A." + c.format);
-        ASSERT_EQ(Decode({a.string(), "--out", out_.string(), "--format", c.format}).status, 0);
-        struct stat before {};
-        ASSERT_EQ(stat(output.c_str(), &before), 0);
-        c.change(output);
-        const std::string left = ReadFile(output);
-        const int64_t leftAt = Modified(output);
+struct RerunCase {
+    const char* name;
+    std::string format;
+    void (*change)(CollectionRerunTest& test, const fs::path& output);
+    bool kept;
+    std::vector<std::string> options = {};
+};
 
-        std::vector<std::string> arguments = {a.string(), "--out", out_.string(), "--format", c.format, "--report",
-                                              report.string()};
-        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        const ToolRun run = Decode(arguments);
-        EXPECT_EQ(run.status, 0) << run.err;
-        const Json record = Records(report).at(a.string());
-        EXPECT_EQ(record["output_status"], c.kept ? "kept" : "written");
-        struct stat after {};
-        ASSERT_EQ(stat(output.c_str(), &after), 0);
-        if (c.kept) {
-            EXPECT_EQ(ReadFile(output), left);
-            EXPECT_EQ(Modified(output), leftAt);
-            EXPECT_EQ(after.st_ino, before.st_ino);
-            continue;
-        }
-        EXPECT_NE(after.st_ino, before.st_ino);
-        ASSERT_EQ(Decode({a.string(), (scratch_ / "now.ppm").string()}).status, 0);
-        EXPECT_EQ(c.format == "png" ? PngAsPpm(output).value_or("") : ReadFile(output), ReadFile(scratch_ / "now.ppm"));
+void PrintTo(const RerunCase& c, std::ostream* os) { *os << c.name; }
+
+class CollectionRerunTest : public CollectionTest, public testing::WithParamInterface<RerunCase> {
+public:
+    fs::path Source() const { return in_ / "A.GIF"; }
+
+    // The whole PNG of a picture one line taller than A's.
+    std::string TallerPng() {
+        const fs::path taller = dir_.path() / "taller.gif";
+        EXPECT_TRUE(Good(9, 6, false, 1).Save(taller.string()));
+        EXPECT_EQ(Decode({taller.string(), "--out", (dir_.path() / "taller").string()}).status, 0);
+        return ReadFile(dir_.path() / "taller" / "taller.png");
     }
+};
+
+TEST_P(CollectionRerunTest, KeepsOnlyAWholePictureNoOlderThanItsSource) {
+    const RerunCase& c = GetParam();
+    const fs::path a = Source(), report = dir_.path() / "r.jsonl";
+    Touch(a, -3600);
+    const fs::path output = out_ / ("A." + c.format);
+    ASSERT_EQ(Decode({a.string(), "--out", out_.string(), "--format", c.format}).status, 0);
+    struct stat before {};
+    ASSERT_EQ(stat(output.c_str(), &before), 0);
+    c.change(*this, output);
+    const std::string left = ReadFile(output);
+    const int64_t leftAt = Modified(output);
+
+    std::vector<std::string> arguments = {a.string(), "--out", out_.string(), "--format", c.format, "--report",
+                                          report.string()};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ToolRun run = Decode(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const Json record = Records(report).at(a.string());
+    EXPECT_EQ(record["output_status"], c.kept ? "kept" : "written");
+    struct stat after {};
+    ASSERT_EQ(stat(output.c_str(), &after), 0);
+    if (c.kept) {
+        EXPECT_EQ(ReadFile(output), left);
+        EXPECT_EQ(Modified(output), leftAt);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        return;
+    }
+    EXPECT_NE(after.st_ino, before.st_ino);
+    ASSERT_EQ(Decode({a.string(), (scratch_ / "now.ppm").string()}).status, 0);
+    EXPECT_EQ(c.format == "png" ? PngAsPpm(output).value_or("") : ReadFile(output), ReadFile(scratch_ / "now.ppm"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, CollectionRerunTest,
+    testing::Values(
+        RerunCase{"AWholePng", "png", [](CollectionRerunTest&, const fs::path&) {}, true},
+        RerunCase{"AWholePpm", "ppm", [](CollectionRerunTest&, const fs::path&) {}, true},
+        RerunCase{"APictureAsOldAsItsSource", "png", [](CollectionRerunTest& test, const fs::path& out) {
+                      timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+                      struct stat source {};
+                      ASSERT_EQ(stat(test.Source().c_str(), &source), 0);
+                      times[1] = source.st_mtim;
+                      ASSERT_EQ(utimensat(AT_FDCWD, out.c_str(), times, 0), 0);
+                  }, true},
+        RerunCase{"ASourceChangedAfterItsPicture", "png",
+                  [](CollectionRerunTest& test, const fs::path&) { Touch(test.Source(), 7200); }, false},
+        RerunCase{"ASourceReplacedByANewerFile", "ppm", [](CollectionRerunTest& test, const fs::path&) {
+                      ASSERT_TRUE(Good(9, 5, false, 77).Save(test.Source().string()));
+                      Touch(test.Source(), 7200);
+                  }, false},
+        RerunCase{"SevenBytesOfGarbage", "png", [](CollectionRerunTest&, const fs::path& out) {
+                      std::ofstream(out, std::ios::trunc) << "garbage";
+                  }, false},
+        RerunCase{"APngCutShort", "png", [](CollectionRerunTest&, const fs::path& out) {
+                      fs::resize_file(out, fs::file_size(out) - 13);
+                  }, false},
+        RerunCase{"APngWithAByteChanged", "png", [](CollectionRerunTest&, const fs::path& out) {
+                      std::string bytes = ReadFile(out);
+                      bytes[bytes.size() / 2] ^= 0x01;
+                      std::ofstream(out, std::ios::binary | std::ios::trunc) << bytes;
+                  }, false},
+        RerunCase{"APngWithBytesAfterItsEnd", "png", [](CollectionRerunTest&, const fs::path& out) {
+                      std::ofstream(out, std::ios::app) << "x";
+                  }, false},
+        RerunCase{"APngOfAnotherSize", "png", [](CollectionRerunTest& test, const fs::path& out) {
+                      const std::string taller = test.TallerPng();
+                      std::ofstream(out, std::ios::binary | std::ios::trunc) << taller;
+                  }, false},
+        RerunCase{"APngWhereAPpmIsAskedFor", "ppm", [](CollectionRerunTest& test, const fs::path& out) {
+                      const std::string taller = test.TallerPng();
+                      std::ofstream(out, std::ios::binary | std::ios::trunc) << taller;
+                  }, false},
+        RerunCase{"APpmOneByteShort", "ppm", [](CollectionRerunTest&, const fs::path& out) {
+                      fs::resize_file(out, fs::file_size(out) - 1);
+                  }, false},
+        RerunCase{"AWholePictureForced", "png", [](CollectionRerunTest&, const fs::path&) {}, false, {"--force"}}),
+    [](const testing::TestParamInfo<RerunCase>& param) { return std::string(param.param.name); });
 
 // With no report asked for, a picture that is kept needs nothing of its
 // source: the file is not decoded again. Here the source is cut short after
@@ -746,34 +775,39 @@ TEST_F(CollectionTest, IncludeExcludeAndADryRunChooseWhatIsDone) {
     }
 }
 
-// --shard K/N: for N = 1, 2 and 7 the parts together are the whole run, no
-// file twice, each part the same on every run.
-TEST_F(CollectionTest, TheShardsOfARunAreDisjointAndTogetherWhole) {
+// --shard K/N: for N = 1, 2 and 7 (a test each) the parts together are the
+// whole run, no file twice, each part the same on every run.
+class CollectionShardsTest : public CollectionTest, public testing::WithParamInterface<int> {};
+
+TEST_P(CollectionShardsTest, AreDisjointAndTogetherWhole) {
+    const int parts = GetParam();
     fs::create_directories(in_ / "many");
     for (int i = 0; i < 30; ++i)
         ASSERT_TRUE(Good(2, 2, false, 20 + i).Save((in_ / "many" / ("F" + std::to_string(i) + ".gif")).string()));
     const ToolRun whole = Decode({in_.string(), "--report", "-", "--quiet"});
     std::vector<std::string> all = PathsOf(whole.out);
     ASSERT_EQ(all.size(), 40u);  // 36 files and 4 links not followed
-    for (const int parts : {1, 2, 7}) {
-        SCOPED_TRACE(parts);
-        std::vector<std::string> joined;
-        size_t largest = 0;
-        for (int part = 1; part <= parts; ++part) {
-            const std::string shard = std::to_string(part) + "/" + std::to_string(parts);
-            const ToolRun run = Decode({in_.string(), "--report", "-", "--quiet", "--shard", shard});
-            const std::vector<std::string> paths = PathsOf(run.out);
-            EXPECT_EQ(PathsOf(Decode({"--shard=" + shard, in_.string(), "--report", "-"}).out), paths);
-            joined.insert(joined.end(), paths.begin(), paths.end());
-            largest = std::max(largest, paths.size());
-        }
-        std::sort(joined.begin(), joined.end());
-        EXPECT_EQ(joined, all);
-        if (parts > 1) {
-            EXPECT_LT(largest, all.size());
-        }
+    std::vector<std::string> joined;
+    size_t largest = 0;
+    for (int part = 1; part <= parts; ++part) {
+        const std::string shard = std::to_string(part) + "/" + std::to_string(parts);
+        const ToolRun run = Decode({in_.string(), "--report", "-", "--quiet", "--shard", shard});
+        const std::vector<std::string> paths = PathsOf(run.out);
+        EXPECT_EQ(PathsOf(Decode({"--shard=" + shard, in_.string(), "--report", "-"}).out), paths);
+        joined.insert(joined.end(), paths.begin(), paths.end());
+        largest = std::max(largest, paths.size());
+    }
+    std::sort(joined.begin(), joined.end());
+    EXPECT_EQ(joined, all);
+    if (parts > 1) {
+        EXPECT_LT(largest, all.size());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, CollectionShardsTest, testing::Values(1, 2, 7),
+                         [](const testing::TestParamInfo<int>& param) {
+                             return "In" + std::to_string(param.param) + (param.param == 1 ? "Part" : "Parts");
+                         });
 
 // On a terminal narrower than the progress line the line is cut to leave
 // the last column free, so that a redraw never wraps onto a row of its own.
